@@ -1,0 +1,23 @@
+#include "app/Skin.h"
+
+#include "common/ApplicationError.h"
+#include "common/ButtonFaceColours.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+QString SkinFilePath(const QString& programFolder) {
+    return programFolder + QStringLiteral("/x/o.cjs");
+}
+
+void ApplySkin(QWidget& window, const QString& programFolder) {
+    const QString path = SkinFilePath(programFolder);
+    if (!QFileInfo(path).isFile())
+        return;
+    SetButtonFaceColours(window);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw ApplicationError(file.errorString());
+    window.setStyleSheet(QString::fromUtf8(file.readAll()));
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class QWidget;
+
+// Gives the window, and each of its option buttons, check boxes, frames and labels,
+// the system colour of button faces as background.
+void SetButtonFaceColours(QWidget& window);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// Message texts carry CR LF and lone CRs as line breaks; a box shows each as one.
+QString DisplayLineBreaks(const QString& text);

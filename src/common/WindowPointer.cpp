@@ -1,0 +1,62 @@
+#include "common/WindowPointer.h"
+
+#include "common/ApplicationError.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QPixmap>
+#include <QWidget>
+
+void WindowPointer::set(int value) {
+    value_ = value;
+    switch (value) {
+    case kPointerArrow:
+        window_.setCursor(Qt::ArrowCursor);
+        break;
+    case kPointerBusy:
+        window_.setCursor(Qt::WaitCursor);
+        break;
+    case kPointerCustom:
+        // Without a loaded picture the hand of the platform stands in for it.
+        window_.setCursor(custom_ ? *custom_ : QCursor(Qt::PointingHandCursor));
+        break;
+    default:
+        window_.unsetCursor();
+        break;
+    }
+}
+
+void WindowPointer::setCustomCursor(const QCursor& cursor) {
+    custom_ = cursor;
+    if (value_ == kPointerCustom)
+        set(value_);
+}
+
+QCursor LoadCursorFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ApplicationError(file.errorString());
+    QByteArray bytes = file.readAll();
+
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw ApplicationError(QStringLiteral("Invalid picture"));
+
+    // A cursor file's first directory entry holds the hot spot where an icon keeps its
+    // planes and bit count (type 2 is a cursor).
+    int hotX = -1;
+    int hotY = -1;
+    const auto u16 = [&](int at) {
+        return static_cast<int>(static_cast<unsigned char>(bytes[at]) |
+                                static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    if (bytes.size() >= 22 && u16(2) == 2) {
+        hotX = std::min(u16(10), image.width() - 1);
+        hotY = std::min(u16(12), image.height() - 1);
+    }
+    return QCursor(QPixmap::fromImage(image), hotX, hotY);
+}

@@ -1,0 +1,16 @@
+#include "IsolatedSettings.h"
+
+#include <QDir>
+#include <QSettings>
+
+IsolatedSettings::IsolatedSettings() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
+}
+
+IsolatedSettings::~IsolatedSettings() {
+    // Whatever a later test writes without isolating itself must not land in the
+    // user's real store either.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir::tempPath());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir::tempPath());
+}
