@@ -54,6 +54,7 @@ Form1::Form1(AppContext& context, QWidget* parent)
     ListView1->setMouseTracking(true);
     ListView1->viewport()->setMouseTracking(true);
     ListView1->viewport()->installEventFilter(this);
+    fileList_.emplace(*ListView1);
 
     PushButton1 = addButton(QStringLiteral("Add TGA File(s)"), 120, 3250, 3840);
     PushButton3 = addButton(QStringLiteral("Add All TGA File(s) In Folder"), 4080, 3250, 3840);

@@ -2,8 +2,10 @@
 
 #include "common/AppContext.h"
 #include "common/WindowPointer.h"
+#include "filelist/TreeWidgetFileList.h"
 
 #include <QWidget>
+#include <optional>
 
 class CaptionedProgressBar;
 class QPushButton;
@@ -21,6 +23,7 @@ public:
 
     AppContext& context() { return context_; }
     WindowPointer& pointer() { return pointer_; }
+    FileList& fileList() { return *fileList_; }
 
     QPushButton* PushButton5; // "Help"
     QTreeWidget* ListView1;
@@ -43,4 +46,5 @@ private:
 
     AppContext& context_;
     WindowPointer pointer_;
+    std::optional<TreeWidgetFileList> fileList_;
 };

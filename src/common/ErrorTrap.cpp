@@ -13,11 +13,9 @@ QString ApplicationErrorText(const QString& location, int step, const QString& d
            QLatin1String(kSupportAddress);
 }
 
-void ReportApplicationError(Ui& ui, const QString& location, int step,
-                            const QString& description) {
+void ReportApplicationError(Ui& ui, const QString& location, int step, const QString& description) {
     ui.message(ApplicationErrorText(location, step, description),
-               QStringLiteral("Application Error"), MessageButtons::Ok,
-               MessageIcon::Exclamation);
+               QStringLiteral("Application Error"), MessageButtons::Ok, MessageIcon::Exclamation);
 }
 
 ErrorTrap::ErrorTrap(Ui& ui, QString location) : ui_(ui), location_(std::move(location)) {}

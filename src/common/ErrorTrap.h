@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 class Ui;
@@ -14,8 +13,7 @@ QString ApplicationErrorText(const QString& location, int step, const QString& d
 
 // Shows the "Application Error" box (exclamation icon, OK only) and returns when the
 // user has dismissed it.
-void ReportApplicationError(Ui& ui, const QString& location, int step,
-                            const QString& description);
+void ReportApplicationError(Ui& ui, const QString& location, int step, const QString& description);
 
 // Runs a handler's numbered steps. A step that fails is reported in the
 // "Application Error" box and the handler goes on with its next step; nothing done

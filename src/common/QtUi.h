@@ -7,10 +7,8 @@ class QtUi final : public Ui {
 public:
     MessageAnswer message(const QString& text, const QString& title, MessageButtons buttons,
                           MessageIcon icon) override;
-    QString inputBox(const QString& prompt, const QString& title,
-                     const QString& preset) override;
+    QString inputBox(const QString& prompt, const QString& title, const QString& preset) override;
     QStringList openFiles(const QString& title, const QString& filter) override;
-    QString browseForFolder(QWidget* owner, const QString& title,
-                            const QString& start) override;
+    QString browseForFolder(QWidget* owner, const QString& title, const QString& start) override;
     void openFolder(const QString& path) override;
 };

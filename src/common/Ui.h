@@ -29,8 +29,7 @@ public:
 
     // Folder browser opened on `start`; the chosen folder as the dialog gives it,
     // or the empty text when cancelled.
-    virtual QString browseForFolder(QWidget* owner, const QString& title,
-                                    const QString& start) = 0;
+    virtual QString browseForFolder(QWidget* owner, const QString& title, const QString& start) = 0;
 
     // Opens a folder in the platform's file manager; the outcome is not reported.
     virtual void openFolder(const QString& path) = 0;

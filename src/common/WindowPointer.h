@@ -4,7 +4,6 @@
 
 #include <QCursor>
 #include <QString>
-
 #include <optional>
 
 class QWidget;

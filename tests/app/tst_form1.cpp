@@ -119,8 +119,7 @@ private slots:
     void startUpWithCursorAndSkin() {
         Program program;
         WriteCursorFile(program.folder.filePath("HAND-M.CUR"), handImage(), 15, 5);
-        writeFile(program.folder.filePath("x/o.cjs"),
-                  "QPushButton { color: rgb(1, 2, 3); }");
+        writeFile(program.folder.filePath("x/o.cjs"), "QPushButton { color: rgb(1, 2, 3); }");
         Form1 form(program.context);
         form.Form_Load();
 
@@ -130,8 +129,7 @@ private slots:
         QCOMPARE(form.cursor().hotSpot(), QPoint(15, 5));
         QCOMPARE(form.cursor().pixmap().size(), QSize(32, 32));
         QVERIFY(form.styleSheet().contains(QStringLiteral("rgb(1, 2, 3)")));
-        QCOMPARE(form.palette().color(QPalette::Window),
-                 form.palette().color(QPalette::Button));
+        QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
         QCOMPARE(form.windowTitle(), QStringLiteral("Tarnwick"));
     }
 
@@ -187,9 +185,9 @@ private slots:
         QCOMPARE(form.pointer().value(), int(kPointerDefault));
 
         form.pointer().set(kPointerBusy);
-        for (QWidget* over : {static_cast<QWidget*>(form.PushButton1),
-                              static_cast<QWidget*>(&form), form.ListView1->viewport(),
-                              static_cast<QWidget*>(form.PushButton5)}) {
+        for (QWidget* over :
+             {static_cast<QWidget*>(form.PushButton1), static_cast<QWidget*>(&form),
+              form.ListView1->viewport(), static_cast<QWidget*>(form.PushButton5)}) {
             QTest::mouseMove(over, QPoint(3, 3));
             QCOMPARE(form.pointer().value(), int(kPointerBusy));
             QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
@@ -209,6 +207,25 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("App Title Not Caption"));
         QCOMPARE(box.icon, MessageIcon::None);
         QCOMPARE(box.buttons, MessageButtons::Ok);
+    }
+
+    void fileListAddressesItemsFromOne() {
+        Program program;
+        Form1 form(program.context);
+        form.Form_Load();
+        FileList& list = form.fileList();
+        QCOMPARE(list.count(), 0);
+        QVERIFY(!ListContains(list, QStringLiteral("/a/b.tga")));
+        list.add(QStringLiteral("/a/b.tga"));
+        list.add(QStringLiteral("/a/B.tga"));
+        list.add(QStringLiteral("/a/b.tga"));
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(form.ListView1->topLevelItemCount(), 3);
+        QCOMPARE(list.itemText(1), QStringLiteral("/a/b.tga"));
+        QCOMPARE(list.itemText(2), QStringLiteral("/a/B.tga"));
+        QVERIFY(ListContains(list, QStringLiteral("/a/B.tga")));
+        QVERIFY(!ListContains(list, QStringLiteral("/a/b.TGA")));
+        QVERIFY(!ListContains(list, QStringLiteral("/a/b")));
     }
 
     void closingEndsTheProgram() {

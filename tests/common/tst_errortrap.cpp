@@ -5,7 +5,6 @@
 #include "common/Quit.h"
 
 #include <QTest>
-
 #include <stdexcept>
 
 namespace {
@@ -97,10 +96,14 @@ private slots:
     void displayShowsEachLineBreakOnce_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("CR LF") << "a\r\nb" << "a\nb";
-        QTest::newRow("two CRs") << "a\r\rb" << "a\n\nb";
-        QTest::newRow("LF alone") << "a\nb" << "a\nb";
-        QTest::newRow("CR LF then CR") << "a\r\n\rb" << "a\n\nb";
+        QTest::newRow("CR LF") << "a\r\nb"
+                               << "a\nb";
+        QTest::newRow("two CRs") << "a\r\rb"
+                                 << "a\n\nb";
+        QTest::newRow("LF alone") << "a\nb"
+                                  << "a\nb";
+        QTest::newRow("CR LF then CR") << "a\r\n\rb"
+                                       << "a\n\nb";
     }
     void displayShowsEachLineBreakOnce() {
         QFETCH(QString, text);

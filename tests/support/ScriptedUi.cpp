@@ -1,7 +1,7 @@
 #include "ScriptedUi.h"
 
-MessageAnswer ScriptedUi::message(const QString& text, const QString& title,
-                                  MessageButtons buttons, MessageIcon icon) {
+MessageAnswer ScriptedUi::message(const QString& text, const QString& title, MessageButtons buttons,
+                                  MessageIcon icon) {
     messages.append({text, title, buttons, icon});
     if (whileMessageShown)
         whileMessageShown(messages.last());
@@ -10,8 +10,7 @@ MessageAnswer ScriptedUi::message(const QString& text, const QString& title,
     return questionAnswers.isEmpty() ? MessageAnswer::No : questionAnswers.takeFirst();
 }
 
-QString ScriptedUi::inputBox(const QString& prompt, const QString& title,
-                             const QString& preset) {
+QString ScriptedUi::inputBox(const QString& prompt, const QString& title, const QString& preset) {
     inputBoxes.append({prompt, title, preset});
     return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
 }
