@@ -12,7 +12,7 @@
 
 FileListEvents::FileListEvents(QTreeWidget& widget, EditableFileList& list,
                                WindowPointer& windowPointer, AppContext& context)
-    : QObject(&widget), widget_(widget), list_(list), windowPointer_(windowPointer),
+    : QObject(&widget), widget_(widget), viewport_(widget.viewport()), list_(list), windowPointer_(windowPointer),
       context_(context), dragMove_(widget, windowPointer, context.programFolder) {
     widget_.setSelectionMode(QAbstractItemView::SingleSelection);
     widget_.setDragEnabled(false);
@@ -24,7 +24,7 @@ FileListEvents::FileListEvents(QTreeWidget& widget, EditableFileList& list,
 }
 
 bool FileListEvents::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == widget_.viewport())
+    if (watched == viewport_)
         return viewportEvent(event);
     if (watched == &widget_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {

@@ -27,6 +27,9 @@ private:
     bool viewportEvent(QEvent* event);
 
     QTreeWidget& widget_;
+    // Kept apart so that events the item area sends while the list is being destroyed
+    // are told apart without calling into the list.
+    QObject* viewport_;
     EditableFileList& list_;
     WindowPointer& windowPointer_;
     AppContext& context_;
