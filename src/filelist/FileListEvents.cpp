@@ -12,8 +12,9 @@
 
 FileListEvents::FileListEvents(QTreeWidget& widget, EditableFileList& list,
                                WindowPointer& windowPointer, AppContext& context)
-    : QObject(&widget), widget_(widget), viewport_(widget.viewport()), list_(list), windowPointer_(windowPointer),
-      context_(context), dragMove_(widget, windowPointer, context.programFolder) {
+    : QObject(&widget), widget_(widget), viewport_(widget.viewport()), list_(list),
+      windowPointer_(windowPointer), context_(context),
+      dragMove_(widget, windowPointer, context.programFolder) {
     widget_.setSelectionMode(QAbstractItemView::SingleSelection);
     widget_.setDragEnabled(false);
     widget_.setAcceptDrops(true);
