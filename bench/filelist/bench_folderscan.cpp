@@ -1,10 +1,10 @@
 // How long the folder scan takes on a tree of 20,000 files, and how responsive the window
 // stays meanwhile: the longest stretch between two rounds of event handling is reported
 // as max_gap_ms (a zero-interval timer runs whenever pending events are handled).
+#include "app/Form1.h"
 #include "common/Ui.h"
 #include "filelist/FolderScan.h"
 #include "filelist/FolderWalk.h"
-#include "filelist/TreeWidgetFileList.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,13 +68,16 @@ const QTemporaryDir& flatTree() {
     return dir;
 }
 
-void scan(benchmark::State& state, const QTemporaryDir& tree, const QString& pattern) {
-    QTreeWidget widget;
-    widget.setColumnCount(1);
-    widget.resize(520, 169);
-    widget.show();
-    TreeWidgetFileList list(widget);
+void scan(benchmark::State& state, const QTemporaryDir& tree, const QString& pattern,
+          bool listFiles = true) {
+    // The main window as the user has it, so that each round of events lays out and
+    // paints the real list.
     SilentUi ui;
+    AppContext context{ui, QDir::tempPath(), QStringLiteral("Tarnwick")};
+    Form1 form(context);
+    form.ListView1->setHeaderLabels({QStringLiteral("TGA File(s)")});
+    form.show();
+    EditableFileList& list = form.fileList();
 
     QElapsedTimer sinceLastRound;
     qint64 longestGap = 0;
@@ -88,14 +91,15 @@ void scan(benchmark::State& state, const QTemporaryDir& tree, const QString& pat
     });
 
     for (auto _ : state) {
-        widget.clear();
+        list.clear();
         longestGap = 0;
         rounds = 0;
         heartbeat.start();
         sinceLastRound.start();
         QStringList folders{tree.path() + "/"};
         GetSubDirectories2016(ui, folders, true);
-        AddFolderFiles(folders, pattern, list);
+        if (listFiles)
+            AddFolderFiles(folders, pattern, list);
         longestGap = std::max(longestGap, sinceLastRound.nsecsElapsed());
         heartbeat.stop();
         benchmark::DoNotOptimize(list.count());
@@ -111,6 +115,10 @@ void BM_ScanNestedTga(benchmark::State& state) {
 void BM_ScanNestedAll(benchmark::State& state) {
     scan(state, nestedTree(), "*.*");
 }
+// The walk alone: how much of a scan is finding the folders.
+void BM_WalkNested(benchmark::State& state) {
+    scan(state, nestedTree(), QString(), false);
+}
 void BM_ScanFlatAll(benchmark::State& state) {
     scan(state, flatTree(), "*.*");
 }
@@ -118,6 +126,7 @@ void BM_ScanFlatAll(benchmark::State& state) {
 
 BENCHMARK(BM_ScanNestedTga)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanNestedAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkNested)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanFlatAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {

@@ -12,7 +12,11 @@
 #include "filelist/FolderWalk.h"
 #include "filelist/PathCleanup.h"
 
+#include <QElapsedTimer>
+#include <chrono>
+
 namespace {
+constexpr std::chrono::milliseconds kEventInterval{25};
 const QString kLocation = QStringLiteral("in Pellmoor2021/08/31.Form1.PushButton3_Click ");
 const QString kPrompt =
     QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, "
@@ -20,13 +24,26 @@ const QString kPrompt =
 } // namespace
 
 void AddFolderFiles(const QStringList& folders, const QString& pattern, FileList& list) {
-    for (const QString& entry : folders) {
-        // Listing a large folder takes a while even without the walk's own pumping.
+    // Window events are handled every so often rather than after every folder: each
+    // round lays the grown list out again, which for many small folders would cost more
+    // than the listing itself, while one huge folder would go without any.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const auto keepResponsive = [&] {
+        if (sinceEvents.elapsed() < kEventInterval.count())
+            return;
         PumpEvents();
+        sinceEvents.restart();
+    };
+    for (const QString& entry : folders) {
+        keepResponsive();
         if (QuitRequested())
             return;
         const QString folder = entry.chopped(1);
         for (const QString& name : ListFolderFiles(folder, pattern)) {
+            keepResponsive();
+            if (QuitRequested())
+                return;
             if (name.startsWith(QLatin1Char('~')))
                 continue;
             const QString path = JoinPath(folder, name);

@@ -3,6 +3,7 @@
 #include "ScriptedUi.h"
 #include "TreeFixture.h"
 #include "common/Pointer.h"
+#include "common/Quit.h"
 #include "common/Settings.h"
 #include "filelist/FolderBrowser.h"
 #include "filelist/FolderScan.h"
@@ -167,6 +168,18 @@ private slots:
                             [](int seen) { return seen == kPointerBusy; }));
         QCOMPARE(pointer, int(kPointerDefault));
         QCOMPARE(list.count(), 5);
+    }
+
+    void listingStopsOnceTheProgramQuits() {
+        TreeFixture tree;
+        tree.files({"a.tga", "b.tga"});
+        MemoryFileList list;
+        RequestQuit();
+        AddFolderFiles({tree.root() + "/"}, "*.*", list);
+        ClearQuitRequest();
+        QVERIFY(list.items.isEmpty());
+        AddFolderFiles({tree.root() + "/"}, "*.*", list);
+        QCOMPARE(list.items, tree.paths({"a.tga", "b.tga"}));
     }
 
     void browserGivesRootsWithTheirSeparatorAndOtherFoldersWithout_data() {
