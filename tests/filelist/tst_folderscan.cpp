@@ -2,6 +2,7 @@
 #include "MemoryFileList.h"
 #include "ScriptedUi.h"
 #include "TreeFixture.h"
+#include "common/ApplicationError.h"
 #include "common/Pointer.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
@@ -168,6 +169,26 @@ private slots:
                             [](int seen) { return seen == kPointerBusy; }));
         QCOMPARE(pointer, int(kPointerDefault));
         QCOMPARE(list.count(), 5);
+    }
+
+    void aFailingStepIsReportedAndTheScanGoesOnToTheEnd() {
+        IsolatedSettings settings;
+        TreeFixture tree;
+        tree.files({"a.tga"});
+        Scan scan;
+        scan.ui.inputAnswers = {"tga"};
+        scan.ui.browseAnswers = {tree.root()};
+        QList<int> pointers;
+        AddAllFilesInFolder(scan.ui, "App", nullptr, scan.list, [&](int pointer) {
+            if (pointer == kPointerBusy)
+                throw ApplicationError("No hourglass");
+            pointers.append(pointer);
+        });
+        QCOMPARE(scan.ui.messages.size(), 1);
+        QVERIFY(scan.ui.messages[0].text.startsWith(
+            "No hourglass\r\nin Pellmoor2021/08/31.Form1.PushButton3_Click at line 108\r\r"));
+        QCOMPARE(scan.list.items, tree.paths({"a.tga"}));
+        QCOMPARE(pointers, QList<int>{kPointerDefault});
     }
 
     void listingStopsOnceTheProgramQuits() {
