@@ -1,6 +1,9 @@
 // How long the folder scan takes on a tree of 20,000 files, and how responsive the window
 // stays meanwhile: the longest stretch between two rounds of event handling is reported
 // as max_gap_ms (a zero-interval timer runs whenever pending events are handled).
+//
+//   cmake --preset bench -DTARNWICK_BUILD_GUI=ON && cmake --build --preset bench \
+//       --target bench_folderscan && build/bench/bin/bench_folderscan
 #include "app/Form1.h"
 #include "common/Ui.h"
 #include "filelist/FolderScan.h"
