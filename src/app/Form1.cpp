@@ -8,6 +8,9 @@
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
 #include "common/Quit.h"
+#include "filelist/AddFiles.h"
+#include "filelist/FileListEvents.h"
+#include "filelist/FolderScan.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -55,6 +58,7 @@ Form1::Form1(AppContext& context, QWidget* parent)
     ListView1->viewport()->setMouseTracking(true);
     ListView1->viewport()->installEventFilter(this);
     fileList_.emplace(*ListView1);
+    fileListEvents_ = new FileListEvents(*ListView1, *fileList_, pointer_, context_);
 
     PushButton1 = addButton(QStringLiteral("Add TGA File(s)"), 120, 3250, 3840);
     PushButton3 = addButton(QStringLiteral("Add All TGA File(s) In Folder"), 4080, 3250, 3840);
@@ -75,6 +79,9 @@ Form1::Form1(AppContext& context, QWidget* parent)
     setTabOrder(PushButton8, PushButton2);
 
     connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
+    connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+    connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
 }
 
 QPushButton* Form1::addButton(const QString& caption, int left, int top, int width) {
@@ -107,6 +114,19 @@ void Form1::PushButton5_Click() {
                                            "https://vantorel.example/contact"),
                             context_.appTitle);
     });
+}
+
+void Form1::PushButton1_Click() {
+    AddPickedFiles(context_.ui, context_.appTitle, *fileList_);
+}
+
+void Form1::PushButton3_Click() {
+    AddAllFilesInFolder(context_.ui, context_.appTitle, this, *fileList_,
+                        [this](int pointer) { pointer_.set(pointer); });
+}
+
+void Form1::PushButton7_Click() {
+    ClearList(context_.ui, *fileList_, pointer_.value());
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
