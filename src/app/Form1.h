@@ -35,6 +35,7 @@ public:
     CaptionedProgressBar* ProgressBar1;
 
     void PushButton5_Click();
+    void PushButton8_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
