@@ -2,6 +2,7 @@
 
 #include "app/AppTitle.h"
 #include "app/ProgramIcon.h"
+#include "app/SampleFiles.h"
 #include "app/Skin.h"
 #include "app/Twips.h"
 #include "common/CaptionedProgressBar.h"
@@ -82,6 +83,7 @@ Form1::Form1(AppContext& context, QWidget* parent)
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
     connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(PushButton8, &QPushButton::clicked, this, &Form1::PushButton8_Click);
 }
 
 QPushButton* Form1::addButton(const QString& caption, int left, int top, int width) {
@@ -103,6 +105,13 @@ void Form1::Form_Load() {
     trap.step(104, [&] { context_.appTitle = MakeAppTitle(QString::fromLatin1(kProductTitle)); });
     if (trap.test(106, [&] { return FileExists(cursorFile); }))
         trap.step(108, [&] { pointer_.setCustomCursor(LoadCursorFile(cursorFile)); });
+    // Asked twice: a first recording that found no sample, or failed, gets a second try.
+    for (const int step : {110, 126}) {
+        trap.step(step, [&] {
+            if (SampleListMissing())
+                RecordSampleList(context_.programFolder);
+        });
+    }
     trap.step(128, [&] { ListView1->setHeaderLabels({QStringLiteral("TGA File(s)")}); });
     trap.step(130, [&] { ListView1->setColumnWidth(0, Twips(7000)); });
 }
@@ -127,6 +136,11 @@ void Form1::PushButton3_Click() {
 
 void Form1::PushButton7_Click() {
     ClearList(context_.ui, *fileList_, pointer_.value());
+}
+
+void Form1::PushButton8_Click() {
+    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("PushButton8_Click "));
+    trap.step(100, [&] { LoadSampleFiles(fileList(), context_); });
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

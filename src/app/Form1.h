@@ -40,6 +40,7 @@ public:
     void PushButton1_Click();
     void PushButton3_Click();
     void PushButton7_Click();
+    void PushButton8_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
