@@ -30,43 +30,137 @@ template <unsigned B> inline bool same_pixel(const std::uint8_t* a, const std::u
     }
 }
 
+// Sliding-window minimum of cost[j] - j * B over the raw-packet start candidates j, as a
+// monotonic deque in a fixed ring: at most 128 live entries plus the two pushed after a
+// long run, so 256 slots never overflow.
+class StartWindow {
+public:
+    void push(std::uint32_t j, std::int32_t score) {
+        while (tail_ != head_ && score_[(tail_ - 1) & 255] >= score)
+            --tail_;
+        at_[tail_ & 255] = j;
+        score_[tail_ & 255] = score;
+        ++tail_;
+    }
+    // Drops candidates too far back for a packet ending at i. The newest (i - 1) stays.
+    void expire(std::uint32_t i) {
+        while (at_[head_ & 255] + RowEncoder::max_packet_pixels < i)
+            ++head_;
+    }
+    std::uint32_t best_start() const { return at_[head_ & 255]; }
+    std::int32_t best_score() const { return score_[head_ & 255]; }
+
+private:
+    std::uint32_t at_[256];
+    std::int32_t score_[256];
+    std::uint32_t head_ = 0;
+    std::uint32_t tail_ = 0;
+};
+
+// cost[i] is the best size of the first i pixels, choice[i] the last packet of that best.
+// The plain step below is exact anywhere. Two kinds of stretch are filled in bulk because
+// their answer is known in closed form (both are checked against exhaustive search in the
+// tests):
+//  - Pixels that differ from their neighbour: a run there is one pixel and never beats a
+//    raw packet, so every prefix ends in a raw packet from the window's best start, which
+//    stays the best until it leaves the window.
+//  - A run of L >= 4 equal pixels from p: for p + 3 <= i <= p + L a run packet ending at i
+//    is at least as good as any raw one, and a raw packet starting inside the run can only
+//    pay off from p + L - 2 or p + L - 1, so the other starts never enter the window.
 template <unsigned B>
 std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_t* cost,
                        std::uint8_t* choice, std::uint32_t* packet_ends, std::uint8_t* out) {
     constexpr std::int32_t pb = B;
-    constexpr std::uint32_t window = RowEncoder::max_packet_pixels;
-    // Monotonic deque of raw-packet start candidates j, ordered by cost[j] - j*B. It never
-    // holds more than `window` entries, so a fixed ring of 256 slots is enough.
-    std::uint32_t start_at[256];
-    std::int32_t start_score[256];
-    std::uint32_t head = 0;
-    std::uint32_t tail = 0;
+    constexpr std::uint32_t limit = RowEncoder::max_packet_pixels;
+    auto px = [row](std::uint32_t k) { return row + std::size_t{k} * B; };
+    auto score = [cost](std::uint32_t j) { return cost[j] - static_cast<std::int32_t>(j) * pb; };
+    StartWindow window;
 
-    cost[0] = 0;
-    std::uint32_t run = 0; // equal pixels ending at pixel i-1
-    for (std::uint32_t i = 1; i <= width; ++i) {
-        const std::int32_t score = cost[i - 1] - static_cast<std::int32_t>(i - 1) * pb;
-        while (tail != head && start_score[(tail - 1) & 255] >= score)
-            --tail;
-        start_at[tail & 255] = i - 1;
-        start_score[tail & 255] = score;
-        ++tail;
-        if (start_at[head & 255] + window < i)
-            ++head;
-
-        const std::uint8_t* p = row + std::size_t{i - 1} * B;
-        run = (i >= 2 && same_pixel<B>(p, p - B)) ? run + 1 : 1;
-        const std::uint32_t run_len = std::min(run, window);
+    auto step = [&](std::uint32_t i, std::uint32_t run) {
+        window.push(i - 1, score(i - 1));
+        window.expire(i);
+        const std::uint32_t run_len = std::min(run, limit);
         const std::int32_t run_cost = cost[i - run_len] + 1 + pb;
-        const std::int32_t raw_cost =
-            start_score[head & 255] + 1 + static_cast<std::int32_t>(i) * pb;
+        const std::int32_t raw_cost = window.best_score() + 1 + static_cast<std::int32_t>(i) * pb;
         if (run_cost <= raw_cost) {
             cost[i] = run_cost;
             choice[i] = static_cast<std::uint8_t>(run_bit | (run_len - 1));
         } else {
             cost[i] = raw_cost;
-            choice[i] = static_cast<std::uint8_t>(i - start_at[head & 255] - 1);
+            choice[i] = static_cast<std::uint8_t>(i - window.best_start() - 1);
         }
+    };
+
+    // Prefix ends i in [first, last], all after pixels that differ from their neighbour.
+    // Later steps read cost[] only at the end of such a stretch, so only there is it stored.
+    auto fill_distinct = [&](std::uint32_t first, std::uint32_t last) {
+        for (std::uint32_t i = first; i <= last;) {
+            window.push(i - 1, score(i - 1));
+            window.expire(i);
+            const std::uint32_t start = window.best_start();
+            const std::int32_t base = window.best_score() + 1;
+            const std::uint32_t end = std::min(last, start + limit);
+            for (std::uint32_t k = i; k <= end; ++k)
+                choice[k] = static_cast<std::uint8_t>(k - start - 1);
+            cost[end] = base + static_cast<std::int32_t>(end) * pb;
+            // The starts i .. end-1 all score `base`; only the newest can matter.
+            if (end > i)
+                window.push(end - 1, base);
+            i = end + 1;
+        }
+    };
+
+    // A run of equal pixels p .. e-1 (e - p >= 4). Past p + 2 every prefix ends in run
+    // packets: the last one as long as allowed, the ones before it 128 long. Only the costs
+    // at e-2, e-1 and e are read later.
+    auto fill_run = [&](std::uint32_t p, std::uint32_t e) {
+        step(p + 1, 1);
+        step(p + 2, 2);
+        const std::uint32_t ramp_end = std::min(e, p + limit);
+        for (std::uint32_t i = p + 3; i <= ramp_end; ++i)
+            choice[i] = static_cast<std::uint8_t>(run_bit | (i - p - 1));
+        if (e > p + limit)
+            std::memset(choice + p + limit + 1, run_bit | (limit - 1), e - p - limit);
+        auto run_cost_at = [&](std::uint32_t i) {
+            // Whole 128-pixel runs back to the first 128 pixels, then one run from p.
+            const std::uint32_t full = (i - p - 1) / limit;
+            const std::uint32_t k = i - full * limit;
+            const std::int32_t first = k >= p + 3 ? cost[p] + 1 + pb : cost[k];
+            return first + static_cast<std::int32_t>(full) * (1 + pb);
+        };
+        const std::int32_t at_e2 = run_cost_at(e - 2);
+        const std::int32_t at_e1 = run_cost_at(e - 1);
+        const std::int32_t at_e = run_cost_at(e);
+        cost[e - 2] = at_e2;
+        cost[e - 1] = at_e1;
+        cost[e] = at_e;
+        window.push(e - 2, score(e - 2));
+        window.push(e - 1, score(e - 1));
+    };
+
+    cost[0] = 0;
+    std::uint32_t p = 0;
+    while (p < width) {
+        std::uint32_t single_end = p; // pixels p .. single_end-1 differ from their successor
+        while (single_end + 1 < width && !same_pixel<B>(px(single_end), px(single_end + 1)))
+            ++single_end;
+        if (single_end + 1 >= width)
+            single_end = width; // the last pixel has no successor: a singleton too
+        if (single_end > p)
+            fill_distinct(p + 1, single_end);
+        p = single_end;
+        if (p >= width)
+            break;
+        std::uint32_t e = p + 2; // pixels p and p+1 are equal
+        while (e < width && same_pixel<B>(px(e), px(p)))
+            ++e;
+        if (e - p >= 4) {
+            fill_run(p, e);
+        } else {
+            for (std::uint32_t k = 1; k <= e - p; ++k)
+                step(p + k, k);
+        }
+        p = e;
     }
 
     std::uint32_t count = 0;

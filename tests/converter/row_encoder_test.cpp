@@ -122,15 +122,18 @@ TEST(RowEncoder, NoEncodingOfASmallRowIsSmallerThanOurs) {
 TEST(RowEncoder, MatchesExhaustiveMinimumOnLongRowsWithMixedRuns) {
     std::mt19937 rng(12345);
     for (unsigned pb = 1; pb <= 4; ++pb) {
-        for (int trial = 0; trial < 60; ++trial) {
+        for (int trial = 0; trial < 300; ++trial) {
             const std::size_t width = 1 + rng() % 1500;
             std::vector<int> symbols;
-            // Run lengths near the 128 limit and short ones next to noise are where a
-            // heuristic goes wrong.
-            static const int lengths[] = {1, 1, 1, 2, 2, 3, 4, 127, 128, 129, 130, 255, 256, 257};
+            // Run lengths near the 128 limit, short ones next to noise, and long stretches
+            // of noise (many colours, mostly single pixels) are where a shortcut goes wrong.
+            static const int lengths[] = {1,   1,   1,   2,   2,   3,   4,  5,
+                                          127, 128, 129, 130, 255, 256, 257};
+            static const int noisy[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 4, 5};
+            const int colours[] = {2, 6, 200};
             while (symbols.size() < width) {
-                const int len = lengths[rng() % 14];
-                const int colour = static_cast<int>(rng() % (trial % 3 == 0 ? 2 : 6));
+                const int len = trial % 3 == 2 ? noisy[rng() % 15] : lengths[rng() % 15];
+                const int colour = static_cast<int>(rng() % colours[trial % 3]);
                 for (int k = 0; k < len && symbols.size() < width; ++k)
                     symbols.push_back(colour);
             }
