@@ -67,6 +67,31 @@ private:
 //  - A run of L >= 4 equal pixels from p: for p + 3 <= i <= p + L a run packet ending at i
 //    is at least as good as any raw one, and a raw packet starting inside the run can only
 //    pay off from p + L - 2 or p + L - 1, so the other starts never enter the window.
+// First pixel at or after `from` that differs from pixel p (or width). Compares 24 bytes, a
+// whole number of pixels of any size, at a time: long runs are what textures are made of.
+template <unsigned B>
+std::uint32_t run_end(const std::uint8_t* row, std::uint32_t p, std::uint32_t from,
+                      std::uint32_t width) {
+    constexpr std::uint32_t chunk_pixels = 24 / B;
+    std::uint8_t pattern[24];
+    for (unsigned k = 0; k < 24; k += B)
+        std::memcpy(pattern + k, row + std::size_t{p} * B, B);
+    std::uint64_t w[3];
+    std::memcpy(w, pattern, 24);
+    std::uint32_t e = from;
+    while (width - e >= chunk_pixels) {
+        std::uint64_t v[3];
+        std::memcpy(v, row + std::size_t{e} * B, 24);
+        if (((v[0] ^ w[0]) | (v[1] ^ w[1]) | (v[2] ^ w[2])) != 0)
+            break;
+        e += chunk_pixels;
+    }
+    const std::uint8_t* first = row + std::size_t{p} * B;
+    while (e < width && same_pixel<B>(row + std::size_t{e} * B, first))
+        ++e;
+    return e;
+}
+
 template <unsigned B>
 std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_t* cost,
                        std::uint8_t* choice, std::uint32_t* packet_ends, std::uint8_t* out) {
@@ -151,9 +176,7 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
         p = single_end;
         if (p >= width)
             break;
-        std::uint32_t e = p + 2; // pixels p and p+1 are equal
-        while (e < width && same_pixel<B>(px(e), px(p)))
-            ++e;
+        const std::uint32_t e = run_end<B>(row, p, p + 2, width); // p and p+1 are equal
         if (e - p >= 4) {
             fill_run(p, e);
         } else {
