@@ -116,7 +116,7 @@ Error encode(ByteSource& input, ByteSink& output, Conversion& result) {
         left -= n;
     }
 
-    RowDecoder decoder(reader, layout.pixel_bytes, layout.width, layout.input_is_rle, true,
+    RowDecoder decoder(reader, layout.pixel_bytes, layout.width, layout.input_is_rle,
                        std::span(row_buffer.get(), row_bytes));
     result.row_offsets.resize(layout.height);
     result.row_digests.resize(layout.height);

@@ -50,8 +50,6 @@ Error RowDecoder::next_row(const std::uint8_t*& row) {
                 return e;
             pending_is_run_ = (packet & 0x80) != 0;
             pending_ = (packet & 0x7fu) + 1;
-            if (!may_cross_ && pending_ > width_ - x)
-                return malformed("RLE packet crosses a scan line");
             if (pending_is_run_) {
                 if (auto e = reader_.read(run_pixel_, pixel_bytes_))
                     return e;

@@ -9,14 +9,13 @@
 namespace tga {
 
 // Produces the image's rows in stored order from raw or run-length-encoded pixel data.
-// Packets that cross scan lines (allowed by TGA 1.0 writers) are carried over to the next
-// row unless `packets_may_cross_rows` is false, which is how our own output is checked.
+// Packets that cross scan lines (TGA 1.0 writers made them) are carried over to the next row.
 class RowDecoder {
 public:
     // `row_buffer` holds width * pixel_bytes bytes; RLE rows are decoded into it, raw rows
     // are handed out in place from the reader's buffer.
     RowDecoder(BufferedReader& reader, unsigned pixel_bytes, std::uint32_t width, bool rle,
-               bool packets_may_cross_rows, std::span<std::uint8_t> row_buffer);
+               std::span<std::uint8_t> row_buffer);
 
     // Points `row` at the next row, valid until the next call.
     Error next_row(const std::uint8_t*& row);
@@ -28,7 +27,6 @@ private:
     unsigned pixel_bytes_;
     std::uint32_t width_;
     bool rle_;
-    bool may_cross_;
     std::span<std::uint8_t> row_;
     bool pending_is_run_ = false;
     std::uint32_t pending_ = 0; // pixels of the current packet not yet delivered

@@ -9,6 +9,13 @@ namespace {
 
 constexpr std::uint8_t run_bit = 0x80;
 
+// The encoder's steps are lambdas sharing its state; inlining them is what makes it fast.
+#if defined(__GNUC__)
+#define INLINE __attribute__((always_inline))
+#else
+#define INLINE
+#endif
+
 template <unsigned B> inline bool same_pixel(const std::uint8_t* a, const std::uint8_t* b) {
     if constexpr (B == 1) {
         return *a == *b;
@@ -28,6 +35,32 @@ template <unsigned B> inline bool same_pixel(const std::uint8_t* a, const std::u
         std::memcpy(&y, b, 4);
         return x == y;
     }
+}
+
+// First pixel at or after `from` that differs from pixel p (or width). Compares 24 bytes, a
+// whole number of pixels of any size, at a time: long runs are what textures are made of.
+template <unsigned B>
+std::uint32_t run_end(const std::uint8_t* row, std::uint32_t p, std::uint32_t from,
+                      std::uint32_t width) {
+    constexpr std::uint32_t chunk_pixels = 24 / B;
+    std::uint8_t pattern[24];
+    std::memcpy(pattern, row + std::size_t{p} * B, B);
+    for (unsigned have = B; have < 24; have *= 2) // B divides 24: doubling fills it exactly
+        std::memcpy(pattern + have, pattern, std::min(have, 24 - have));
+    std::uint64_t w[3];
+    std::memcpy(w, pattern, 24);
+    std::uint32_t e = from;
+    while (width - e >= chunk_pixels) {
+        std::uint64_t v[3];
+        std::memcpy(v, row + std::size_t{e} * B, 24);
+        if (((v[0] ^ w[0]) | (v[1] ^ w[1]) | (v[2] ^ w[2])) != 0)
+            break;
+        e += chunk_pixels;
+    }
+    const std::uint8_t* first = row + std::size_t{p} * B;
+    while (e < width && same_pixel<B>(row + std::size_t{e} * B, first))
+        ++e;
+    return e;
 }
 
 // Sliding-window minimum of cost[j] - j * B over the raw-packet start candidates j, as a
@@ -58,40 +91,17 @@ private:
 };
 
 // cost[i] is the best size of the first i pixels, choice[i] the last packet of that best.
-// The plain step below is exact anywhere. Two kinds of stretch are filled in bulk because
-// their answer is known in closed form (both are checked against exhaustive search in the
-// tests):
-//  - Pixels that differ from their neighbour: a run there is one pixel and never beats a
-//    raw packet, so every prefix ends in a raw packet from the window's best start, which
-//    stays the best until it leaves the window.
-//  - A run of L >= 4 equal pixels from p: for p + 3 <= i <= p + L a run packet ending at i
-//    is at least as good as any raw one, and a raw packet starting inside the run can only
-//    pay off from p + L - 2 or p + L - 1, so the other starts never enter the window.
-// First pixel at or after `from` that differs from pixel p (or width). Compares 24 bytes, a
-// whole number of pixels of any size, at a time: long runs are what textures are made of.
-template <unsigned B>
-std::uint32_t run_end(const std::uint8_t* row, std::uint32_t p, std::uint32_t from,
-                      std::uint32_t width) {
-    constexpr std::uint32_t chunk_pixels = 24 / B;
-    std::uint8_t pattern[24];
-    for (unsigned k = 0; k < 24; k += B)
-        std::memcpy(pattern + k, row + std::size_t{p} * B, B);
-    std::uint64_t w[3];
-    std::memcpy(w, pattern, 24);
-    std::uint32_t e = from;
-    while (width - e >= chunk_pixels) {
-        std::uint64_t v[3];
-        std::memcpy(v, row + std::size_t{e} * B, 24);
-        if (((v[0] ^ w[0]) | (v[1] ^ w[1]) | (v[2] ^ w[2])) != 0)
-            break;
-        e += chunk_pixels;
-    }
-    const std::uint8_t* first = row + std::size_t{p} * B;
-    while (e < width && same_pixel<B>(row + std::size_t{e} * B, first))
-        ++e;
-    return e;
-}
-
+// The plain step below is exact anywhere; most prefixes are filled in bulk instead, because
+// their answer is known in closed form (checked against exhaustive search in the tests).
+// For a run of L equal pixels starting at p:
+//  - i = p + 1: a one-pixel run never beats a raw packet from the window's best start, so
+//    the prefix ends in that raw packet. The same holds for every pixel that differs from
+//    its predecessor, and the best start stays the best until it leaves the window, so
+//    whole stretches of such pixels are filled at once.
+//  - i = p + 2: needs the plain step (a raw packet may take the run's first two pixels).
+//  - p + 3 <= i <= p + L: a run packet ending at i is at least as good as any raw one.
+//    A raw packet starting inside the run can only pay off from p + L - 2 or p + L - 1,
+//    so the other starts never enter the window.
 template <unsigned B>
 std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_t* cost,
                        std::uint8_t* choice, std::uint32_t* packet_ends, std::uint8_t* out) {
@@ -101,7 +111,7 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
     auto score = [cost](std::uint32_t j) { return cost[j] - static_cast<std::int32_t>(j) * pb; };
     StartWindow window;
 
-    auto step = [&](std::uint32_t i, std::uint32_t run) {
+    auto step = [&](std::uint32_t i, std::uint32_t run) INLINE {
         window.push(i - 1, score(i - 1));
         window.expire(i);
         const std::uint32_t run_len = std::min(run, limit);
@@ -116,9 +126,9 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
         }
     };
 
-    // Prefix ends i in [first, last], all after pixels that differ from their neighbour.
-    // Later steps read cost[] only at the end of such a stretch, so only there is it stored.
-    auto fill_distinct = [&](std::uint32_t first, std::uint32_t last) {
+    // Prefix ends i in [first, last], each just after a pixel that differs from the one
+    // before it: all end in a raw packet from the window's best start.
+    auto fill_distinct = [&](std::uint32_t first, std::uint32_t last) INLINE {
         for (std::uint32_t i = first; i <= last;) {
             window.push(i - 1, score(i - 1));
             window.expire(i);
@@ -127,7 +137,11 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
             const std::uint32_t end = std::min(last, start + limit);
             for (std::uint32_t k = i; k <= end; ++k)
                 choice[k] = static_cast<std::uint8_t>(k - start - 1);
+            // Later steps read cost[] only at the last two prefixes of a stretch (a run may
+            // start at the last pixel); end-1 < i is the previous block's end, already set.
             cost[end] = base + static_cast<std::int32_t>(end) * pb;
+            if (end > i)
+                cost[end - 1] = base + static_cast<std::int32_t>(end - 1) * pb;
             // The starts i .. end-1 all score `base`; only the newest can matter.
             if (end > i)
                 window.push(end - 1, base);
@@ -135,12 +149,10 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
         }
     };
 
-    // A run of equal pixels p .. e-1 (e - p >= 4). Past p + 2 every prefix ends in run
-    // packets: the last one as long as allowed, the ones before it 128 long. Only the costs
-    // at e-2, e-1 and e are read later.
-    auto fill_run = [&](std::uint32_t p, std::uint32_t e) {
-        step(p + 1, 1);
-        step(p + 2, 2);
+    // Prefix ends p+3 .. e inside a run of equal pixels p .. e-1: runs only, the last one as
+    // long as allowed, the ones before it 128 long. Only the costs at e-2, e-1 and e are
+    // read later.
+    auto fill_run = [&](std::uint32_t p, std::uint32_t e) INLINE {
         const std::uint32_t ramp_end = std::min(e, p + limit);
         for (std::uint32_t i = p + 3; i <= ramp_end; ++i)
             choice[i] = static_cast<std::uint8_t>(run_bit | (i - p - 1));
@@ -159,30 +171,26 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
         cost[e - 2] = at_e2;
         cost[e - 1] = at_e1;
         cost[e] = at_e;
-        window.push(e - 2, score(e - 2));
+        if (e - 2 >= p + 2)
+            window.push(e - 2, score(e - 2));
         window.push(e - 1, score(e - 1));
     };
 
     cost[0] = 0;
     std::uint32_t p = 0;
     while (p < width) {
-        std::uint32_t single_end = p; // pixels p .. single_end-1 differ from their successor
-        while (single_end + 1 < width && !same_pixel<B>(px(single_end), px(single_end + 1)))
-            ++single_end;
-        if (single_end + 1 >= width)
-            single_end = width; // the last pixel has no successor: a singleton too
-        if (single_end > p)
-            fill_distinct(p + 1, single_end);
-        p = single_end;
-        if (p >= width)
+        std::uint32_t s = p; // pixels p .. s-1 differ from their successor
+        while (s + 1 < width && !same_pixel<B>(px(s), px(s + 1)))
+            ++s;
+        if (s + 1 >= width) {
+            fill_distinct(p + 1, width);
             break;
-        const std::uint32_t e = run_end<B>(row, p, p + 2, width); // p and p+1 are equal
-        if (e - p >= 4) {
-            fill_run(p, e);
-        } else {
-            for (std::uint32_t k = 1; k <= e - p; ++k)
-                step(p + k, k);
         }
+        fill_distinct(p + 1, s + 1); // the run's first pixel differs from its predecessor too
+        const std::uint32_t e = run_end<B>(row, s, s + 2, width); // s and s+1 are equal
+        step(s + 2, 2);
+        if (e - s >= 3)
+            fill_run(s, e);
         p = e;
     }
 
