@@ -33,9 +33,8 @@ void fill_run(std::uint8_t* out, const std::uint8_t* pixel, unsigned pixel_bytes
 } // namespace
 
 RowDecoder::RowDecoder(BufferedReader& reader, unsigned pixel_bytes, std::uint32_t width, bool rle,
-                       bool packets_may_cross_rows, std::span<std::uint8_t> row_buffer)
-    : reader_(reader), pixel_bytes_(pixel_bytes), width_(width), rle_(rle),
-      may_cross_(packets_may_cross_rows), row_(row_buffer) {}
+                       std::span<std::uint8_t> row_buffer)
+    : reader_(reader), pixel_bytes_(pixel_bytes), width_(width), rle_(rle), row_(row_buffer) {}
 
 Error RowDecoder::next_row(const std::uint8_t*& row) {
     if (!rle_)
