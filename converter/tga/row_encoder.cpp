@@ -43,13 +43,19 @@ template <unsigned B>
 std::uint32_t run_end(const std::uint8_t* row, std::uint32_t p, std::uint32_t from,
                       std::uint32_t width) {
     constexpr std::uint32_t chunk_pixels = 24 / B;
+    const std::uint8_t* first = row + std::size_t{p} * B;
+    std::uint32_t e = from;
+    // Most runs in a texture are short: look at a few pixels before setting up the pattern.
+    for (const std::uint32_t stop = std::min(width, from + 8); e < stop; ++e) {
+        if (!same_pixel<B>(row + std::size_t{e} * B, first))
+            return e;
+    }
     std::uint8_t pattern[24];
     std::memcpy(pattern, row + std::size_t{p} * B, B);
     for (unsigned have = B; have < 24; have *= 2) // B divides 24: doubling fills it exactly
         std::memcpy(pattern + have, pattern, std::min(have, 24 - have));
     std::uint64_t w[3];
     std::memcpy(w, pattern, 24);
-    std::uint32_t e = from;
     while (width - e >= chunk_pixels) {
         std::uint64_t v[3];
         std::memcpy(v, row + std::size_t{e} * B, 24);
@@ -57,10 +63,35 @@ std::uint32_t run_end(const std::uint8_t* row, std::uint32_t p, std::uint32_t fr
             break;
         e += chunk_pixels;
     }
-    const std::uint8_t* first = row + std::size_t{p} * B;
     while (e < width && same_pixel<B>(row + std::size_t{e} * B, first))
         ++e;
     return e;
+}
+
+// First s >= p whose pixel equals the next one, or width - 1 when there is none. Blocks of
+// pixels are tested without an early exit, which compilers turn into vector code: most
+// rows of a photograph-like texture have no equal neighbours for long stretches.
+template <unsigned B>
+std::uint32_t distinct_end(const std::uint8_t* row, std::uint32_t p, std::uint32_t width) {
+    constexpr std::uint32_t block = 32;
+    // Short stretches are the common case between runs: test a few pixels one by one first.
+    std::uint32_t s = p;
+    for (const std::uint32_t stop = std::min(width - 1, p + 16); s < stop; ++s) {
+        if (same_pixel<B>(row + std::size_t{s} * B, row + std::size_t{s + 1} * B))
+            return s;
+    }
+    while (s + block < width) { // pixels s .. s + block exist
+        const std::uint8_t* q = row + std::size_t{s} * B;
+        unsigned any = 0;
+        for (std::uint32_t k = 0; k < block; ++k)
+            any |= same_pixel<B>(q + k * B, q + (k + 1) * B) ? 1u : 0u;
+        if (any)
+            break;
+        s += block;
+    }
+    while (s + 1 < width && !same_pixel<B>(row + std::size_t{s} * B, row + std::size_t{s + 1} * B))
+        ++s;
+    return s;
 }
 
 // Sliding-window minimum of cost[j] - j * B over the raw-packet start candidates j, as a
@@ -107,7 +138,6 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
                        std::uint8_t* choice, std::uint32_t* packet_ends, std::uint8_t* out) {
     constexpr std::int32_t pb = B;
     constexpr std::uint32_t limit = RowEncoder::max_packet_pixels;
-    auto px = [row](std::uint32_t k) { return row + std::size_t{k} * B; };
     auto score = [cost](std::uint32_t j) { return cost[j] - static_cast<std::int32_t>(j) * pb; };
     StartWindow window;
 
@@ -179,9 +209,7 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
     cost[0] = 0;
     std::uint32_t p = 0;
     while (p < width) {
-        std::uint32_t s = p; // pixels p .. s-1 differ from their successor
-        while (s + 1 < width && !same_pixel<B>(px(s), px(s + 1)))
-            ++s;
+        const std::uint32_t s = distinct_end<B>(row, p, width); // p .. s-1 differ from the next
         if (s + 1 >= width) {
             fill_distinct(p + 1, width);
             break;
