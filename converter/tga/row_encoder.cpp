@@ -94,6 +94,20 @@ std::uint32_t distinct_end(const std::uint8_t* row, std::uint32_t p, std::uint32
     return s;
 }
 
+// choice[] values for a packet of n pixels (index n, 1..128), so that the choices along a
+// stretch are copied as one block instead of computed pixel by pixel.
+struct ChoiceTables {
+    std::uint8_t raw[RowEncoder::max_packet_pixels + 1];
+    std::uint8_t run[RowEncoder::max_packet_pixels + 1];
+    constexpr ChoiceTables() : raw(), run() {
+        for (unsigned n = 1; n <= RowEncoder::max_packet_pixels; ++n) {
+            raw[n] = static_cast<std::uint8_t>(n - 1);
+            run[n] = static_cast<std::uint8_t>(run_bit | (n - 1));
+        }
+    }
+};
+constexpr ChoiceTables choice_tables;
+
 // Sliding-window minimum of cost[j] - j * B over the raw-packet start candidates j, as a
 // monotonic deque in a fixed ring: at most 128 live entries plus the two pushed after a
 // long run, so 256 slots never overflow.
@@ -165,8 +179,7 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
             const std::uint32_t start = window.best_start();
             const std::int32_t base = window.best_score() + 1;
             const std::uint32_t end = std::min(last, start + limit);
-            for (std::uint32_t k = i; k <= end; ++k)
-                choice[k] = static_cast<std::uint8_t>(k - start - 1);
+            std::memcpy(choice + i, choice_tables.raw + (i - start), end - i + 1);
             // Later steps read cost[] only at the last two prefixes of a stretch (a run may
             // start at the last pixel); end-1 < i is the previous block's end, already set.
             cost[end] = base + static_cast<std::int32_t>(end) * pb;
@@ -184,8 +197,7 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
     // read later.
     auto fill_run = [&](std::uint32_t p, std::uint32_t e) INLINE {
         const std::uint32_t ramp_end = std::min(e, p + limit);
-        for (std::uint32_t i = p + 3; i <= ramp_end; ++i)
-            choice[i] = static_cast<std::uint8_t>(run_bit | (i - p - 1));
+        std::memcpy(choice + p + 3, choice_tables.run + 3, ramp_end - p - 2);
         if (e > p + limit)
             std::memset(choice + p + limit + 1, run_bit | (limit - 1), e - p - limit);
         auto run_cost_at = [&](std::uint32_t i) {
@@ -201,7 +213,9 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
         cost[e - 2] = at_e2;
         cost[e - 1] = at_e1;
         cost[e] = at_e;
-        if (e - 2 >= p + 2)
+        // Within one 128-pixel run e-1 costs what e-2 does and scores lower, which would
+        // push e-2 straight back out.
+        if (e - 2 >= p + 2 && at_e1 != at_e2)
             window.push(e - 2, score(e - 2));
         window.push(e - 1, score(e - 1));
     };
