@@ -57,12 +57,15 @@ def pixel_data(path):
 
 
 def spawn(argv):
-    """Wall time and peak RSS (KiB) of one process, started without a shell."""
+    """Wall time, exit code and CPU time (user + system) of one process, started without a
+    shell. CPU time is what the process itself cost; wall time also counts waiting for a
+    core, which on a shared machine measures the neighbours."""
     start = time.perf_counter()
     pid = os.posix_spawn(argv[0], argv, os.environ,
                          file_actions=[(os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
     _, status, usage = os.wait4(pid, 0)
-    return time.perf_counter() - start, os.waitstatus_to_exitcode(status), usage.ru_maxrss
+    wall = time.perf_counter() - start
+    return wall, os.waitstatus_to_exitcode(status), usage.ru_utime + usage.ru_stime
 
 
 def peak_rss_kib(argv, out, tmp):
@@ -79,26 +82,28 @@ def peak_rss_kib(argv, out, tmp):
 
 def timed_runs(make_argv, out, runs):
     # The fastest run: the machine is shared, and slower runs measure the neighbours.
-    times, rss, code = [], 0, 0
+    times, cpu, code = [], [], 0
     for _ in range(runs):
         if os.path.exists(out):
             os.unlink(out)
-        t, code, peak = spawn(make_argv())
+        t, code, c = spawn(make_argv())
         times.append(t)
-        rss = max(rss, peak)
-    return min(times), code, rss
+        cpu.append(c)
+    return min(times), code, min(cpu)
 
 
 def pillow_convert(src, out, runs):
-    times = []
+    """(wall, CPU) seconds of the fastest in-process open + save, or None if Pillow fails."""
+    times, cpu = [], []
     for _ in range(runs):
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), time.process_time()
         try:
             Image.open(src).save(out, compression="tga_rle")
         except Exception:
             return None
         times.append(time.perf_counter() - start)
-    return min(times)
+        cpu.append(time.process_time() - start_cpu)
+    return min(times), min(cpu)
 
 
 def tools(nconvert, convert):
@@ -117,13 +122,15 @@ def run_set(files, tmp, runs, nconvert, convert, with_cp):
             if name == "cp" and not with_cp:
                 continue
             out = os.path.join(tmp, "out_%s.tga" % name)
-            t, code, _ = timed_runs(make(path, out), out, runs)
+            t, code, cpu = timed_runs(make(path, out), out, runs)
             row[name] = t if code == 0 else None
+            row[name + "_cpu"] = cpu if code == 0 else None
             row[name + "_rss"] = peak_rss_kib(make(path, out)(), out, tmp) if with_cp else None
             row[name + "_size"] = os.path.getsize(out) if code == 0 and os.path.exists(out) else None
             row[name + "_pixels"] = pixel_data(out) if row[name + "_size"] and name != "cp" else None
         out = os.path.join(tmp, "out_pillow.tga")
-        row["Pillow"] = pillow_convert(path, out, runs)
+        pillow = pillow_convert(path, out, runs)
+        row["Pillow"], row["Pillow_cpu"] = pillow if pillow else (None, None)
         row["Pillow_size"] = os.path.getsize(out) if row["Pillow"] else None
         row["Pillow_pixels"] = pixel_data(out) if row["Pillow"] else None
         rows.append(row)
@@ -143,17 +150,19 @@ def comparable(r, n):
 def summarize(title, rows, names):
     print("\n== %s: %d files ==" % (title, len(rows)))
     common = [r for r in rows if all(r.get(n) for n in names)]
-    print("%-13s %10s %10s %10s %16s %16s %8s" % (
-        "tool", "ms/file", "MB/s", "failed", "pixel data", "ours, same files", "formats"))
+    print("%-13s %9s %10s %9s %8s %12s %12s %16s" % (
+        "tool", "ms/file", "CPU ms/file", "MB/s", "failed", "pixel data", "ours, same", "formats"))
     for n in names:
         total_t = sum(r[n] for r in common)
+        total_cpu = sum(r[n + "_cpu"] for r in common)
         failed = sum(1 for r in rows if not r.get(n))
         same = [r for r in common if comparable(r, n)]
         theirs = sum(r[n + "_pixels"][2] for r in same)
         ours = sum(r["nconvert_pixels"][2] for r in same)
-        print("%-13s %10.3f %10.1f %10d %16d %16d %8s" % (
-            n, 1000 * total_t / max(len(common), 1), mbps(sum(r["pixels"] for r in common), total_t),
-            failed, theirs, ours, "%d/%d kept" % (len(same), len(common))))
+        print("%-13s %9.3f %10.3f %9.1f %8d %12d %12d %16s" % (
+            n, 1000 * total_t / max(len(common), 1), 1000 * total_cpu / max(len(common), 1),
+            mbps(sum(r["pixels"] for r in common), total_t), failed, theirs, ours,
+            "%d/%d kept" % (len(same), len(common))))
     print("(times over the %d files every tool converted; pixel data compared only where the"
           " peer kept class and depth)" % len(common))
     bigger = sorted({r["file"] for r in rows for n in names if n != "nconvert" and comparable(r, n)
@@ -235,13 +244,14 @@ def main():
         big_rows = run_set(large, tmp, max(1, min(args.runs, 3)), nconvert, convert, with_cp=True)
         for r in big_rows:
             print("\n== Large texture %s (%d MiB of pixels) ==" % (r["file"], r["pixels"] >> 20))
-            print("%-13s %10s %10s %13s %14s %10s" % ("tool", "seconds", "MB/s", "peak RSS MiB",
-                                                      "output bytes", "vs ours"))
+            print("%-13s %9s %9s %9s %13s %14s %10s" % (
+                "tool", "seconds", "CPU s", "MB/s", "peak RSS MiB", "output bytes", "vs ours"))
             for n in ("nconvert", "ImageMagick", "Pillow", "cp"):
                 t = r.get(n)
                 rss = r.get(n + "_rss")
-                print("%-13s %10s %10s %13s %14s %10s" % (
-                    n, "%.3f" % t if t else "fail", "%.1f" % mbps(r["pixels"], t) if t else "-",
+                print("%-13s %9s %9s %9s %13s %14s %10s" % (
+                    n, "%.3f" % t if t else "fail", "%.3f" % r[n + "_cpu"] if t else "-",
+                    "%.1f" % mbps(r["pixels"], t) if t else "-",
                     "%.1f" % (rss / 1024) if rss else "(in-process)", r.get(n + "_size") or "-",
                     "%.2fx" % (t / r["nconvert"]) if t and r.get("nconvert") else "-"))
         encoder_rates(os.path.join(bin_dir, "encoder_bench"),
