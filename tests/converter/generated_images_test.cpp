@@ -84,6 +84,26 @@ TEST(GeneratedImages, EveryClassDepthOriginAndPackingIsReencodedLosslessly) {
                 }
 }
 
+TEST(GeneratedImages, ImagesLargerThanTheReadBufferStreamAcrossItsRefills) {
+    // Rows of 2100 bytes do not divide the 256 KiB read buffer, so rows and packets
+    // straddle every refill.
+    for (Packing packing : packings) {
+        SCOPED_TRACE(static_cast<int>(packing));
+        tga_test::TgaFile f = make_file(kinds[8], 0, packing, true, 321);
+        f.width = 700;
+        f.height = 400;
+        f.pixels = tga_test::textured_pixels(f.width, f.height, 3, 321);
+        for (std::size_t i = 0; i < f.pixels.size(); i += 7)
+            f.pixels[i] ^= static_cast<std::uint8_t>(i); // noise: keep the file large as RLE
+        const Bytes in = tga_test::build(f);
+        ASSERT_GT(in.size(), 300000u);
+        Bytes out;
+        const tga::Error e = tga::convert_in_memory(in, out);
+        ASSERT_FALSE(e) << e.detail;
+        tga_test::expect_converted(in, out);
+    }
+}
+
 TEST(GeneratedImages, AlreadyMinimalRleComesBackByteForByte) {
     // Converting our own output again must change nothing at all.
     const tga_test::TgaFile f = make_file(kinds[9], 0x20, Packing::raw, true, 77);
