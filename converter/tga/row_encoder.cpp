@@ -94,11 +94,22 @@ std::uint32_t distinct_end(const std::uint8_t* row, std::uint32_t p, std::uint32
     return s;
 }
 
+// Short copies of choices move a fixed 16 bytes: one instruction instead of a call. Whatever
+// lands past the wanted end is overwritten before it is read, and the arrays have the slack.
+constexpr std::size_t copy_slack = 16;
+
+inline void copy_choices(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+    if (n <= copy_slack)
+        std::memcpy(dst, src, copy_slack);
+    else
+        std::memcpy(dst, src, n);
+}
+
 // choice[] values for a packet of n pixels (index n, 1..128), so that the choices along a
 // stretch are copied as one block instead of computed pixel by pixel.
 struct ChoiceTables {
-    std::uint8_t raw[RowEncoder::max_packet_pixels + 1];
-    std::uint8_t run[RowEncoder::max_packet_pixels + 1];
+    std::uint8_t raw[RowEncoder::max_packet_pixels + 1 + copy_slack];
+    std::uint8_t run[RowEncoder::max_packet_pixels + 1 + copy_slack];
     constexpr ChoiceTables() : raw(), run() {
         for (unsigned n = 1; n <= RowEncoder::max_packet_pixels; ++n) {
             raw[n] = static_cast<std::uint8_t>(n - 1);
@@ -179,7 +190,7 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
             const std::uint32_t start = window.best_start();
             const std::int32_t base = window.best_score() + 1;
             const std::uint32_t end = std::min(last, start + limit);
-            std::memcpy(choice + i, choice_tables.raw + (i - start), end - i + 1);
+            copy_choices(choice + i, choice_tables.raw + (i - start), end - i + 1);
             // Later steps read cost[] only at the last two prefixes of a stretch (a run may
             // start at the last pixel); end-1 < i is the previous block's end, already set.
             cost[end] = base + static_cast<std::int32_t>(end) * pb;
@@ -197,7 +208,7 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
     // read later.
     auto fill_run = [&](std::uint32_t p, std::uint32_t e) INLINE {
         const std::uint32_t ramp_end = std::min(e, p + limit);
-        std::memcpy(choice + p + 3, choice_tables.run + 3, ramp_end - p - 2);
+        copy_choices(choice + p + 3, choice_tables.run + 3, ramp_end - p - 2);
         if (e > p + limit)
             std::memset(choice + p + limit + 1, run_bit | (limit - 1), e - p - limit);
         auto run_cost_at = [&](std::uint32_t i) {
@@ -263,7 +274,7 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
 } // namespace
 
 RowEncoder::RowEncoder(std::uint32_t max_width)
-    : max_width_(max_width), cost_(max_width + 1), choice_(max_width + 1),
+    : max_width_(max_width), cost_(max_width + 1), choice_(max_width + 1 + copy_slack),
       packet_ends_(max_width + 1) {}
 
 std::size_t RowEncoder::encode(const std::uint8_t* row, std::uint32_t width, unsigned pixel_bytes,
