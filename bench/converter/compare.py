@@ -190,16 +190,22 @@ def encoder_rates(bench, files):
     """Our in-process encoder (Google Benchmark) against Pillow's save to memory."""
     env = dict(os.environ, NCONVERT_BENCH_FILES=":".join(files))
     out = subprocess.run([bench, "--benchmark_filter=encode_rows/", "--benchmark_format=json",
-                          "--benchmark_min_time=0.2"], env=env, capture_output=True, text=True)
-    ours = {b["name"].split("/", 1)[1]: b["bytes_per_second"] / 1e6
-            for b in json.loads(out.stdout)["benchmarks"]}
+                          "--benchmark_min_time=0.1", "--benchmark_repetitions=5"],
+                         env=env, capture_output=True, text=True)
+    # Best of the repetitions, as for Pillow: on a shared machine the slower ones measure
+    # the neighbours.
+    ours = {}
+    for b in json.loads(out.stdout)["benchmarks"]:
+        if b.get("run_type", "iteration") == "iteration":
+            name = b["name"].split("/", 1)[1]
+            ours[name] = max(ours.get(name, 0.0), b["bytes_per_second"] / 1e6)
     print("\n== Encoder in process (pixel MB/s of the file's own pixel size) ==")
     print("%-34s %12s %12s %8s" % ("file", "ours", "Pillow", "ratio"))
     for path in files:
         img = Image.open(path)
         img.load()
         best = float("inf")
-        for _ in range(5):
+        for _ in range(10):
             buf = io.BytesIO()
             start = time.perf_counter()
             img.save(buf, format="TGA", compression="tga_rle")
