@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# The converter reads files from anywhere: a short fuzzing run guards its parser.
+scripts/fuzz-smoke.sh 60
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test
