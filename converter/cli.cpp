@@ -1,0 +1,173 @@
+#include "cli.h"
+
+#include "file_io.h"
+#include "tga/converter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#ifndef NCONVERT_VERSION
+#define NCONVERT_VERSION "0"
+#endif
+
+namespace nconvert {
+namespace {
+
+constexpr const char* help_text =
+    "usage: nconvert [-c 1] -o OUTPUT INPUT\n"
+    "\n"
+    "Writes the TGA image INPUT again as OUTPUT with run-length-encoded pixel data.\n"
+    "Every packet stays within its scan line and the packets of each line are the\n"
+    "shortest possible. Everything else in the file (image ID, colour map, developer\n"
+    "and extension areas, footer) is kept, its offsets moved to follow the new data.\n"
+    "The output is decoded and compared with the input before it appears at OUTPUT.\n"
+    "\n"
+    "  -c 1        compression: 1 is run-length encoding, the only one offered\n"
+    "  -o OUTPUT   output file, taken literally; it must not exist yet\n"
+    "  --help      this text\n"
+    "  --version   the version\n"
+    "\n"
+    "Options come first; the last argument is always the input, even if it begins\n"
+    "with '-'.\n"
+    "\n"
+    "Exit codes (on failure nothing is left at OUTPUT and one line goes to stderr):\n"
+    "  0  OUTPUT holds the re-encoded image\n"
+    "  1  usage error\n"
+    "  2  cannot read INPUT\n"
+    "  3  INPUT is not a TGA image of a supported kind (types 1, 2, 3, 9, 10, 11)\n"
+    "  4  INPUT is malformed (sizes or offsets that contradict each other or the file)\n"
+    "  5  INPUT is truncated\n"
+    "  6  verification failed: the output would not decode to the input's pixels\n"
+    "  7  cannot write OUTPUT (including: it already exists)\n"
+    "  8  internal error (out of memory)\n";
+
+int fail(int code, const char* file, const char* what, const char* detail) {
+    std::fprintf(stderr, "nconvert: %s: %s%s%s\n", file, what, *detail ? ": " : "", detail);
+    return code;
+}
+
+int usage_error(const char* reason) {
+    std::fprintf(stderr, "nconvert: usage: %s (try nconvert --help)\n", reason);
+    return exit_usage;
+}
+
+int exit_code_for(tga::ErrorCode code) {
+    switch (code) {
+    case tga::ErrorCode::none:
+        return exit_ok;
+    case tga::ErrorCode::truncated:
+        return exit_truncated;
+    case tga::ErrorCode::malformed:
+        return exit_malformed;
+    case tga::ErrorCode::unsupported:
+        return exit_unsupported;
+    case tga::ErrorCode::read_failed:
+        return exit_cannot_read;
+    case tga::ErrorCode::write_failed:
+        return exit_cannot_write;
+    case tga::ErrorCode::verify_failed:
+        return exit_verify_failed;
+    }
+    return exit_internal;
+}
+
+struct Arguments {
+    const char* input = nullptr;
+    const char* output = nullptr;
+};
+
+int convert(const Arguments& args) {
+    InputFile input;
+    if (!input.open(args.input))
+        return fail(exit_cannot_read, args.input, "cannot read", input.error_text().c_str());
+    if (name_taken(args.output))
+        return fail(exit_cannot_write, args.output, "cannot write", "file already exists");
+
+    AtomicOutput output;
+    if (!output.create(args.output))
+        return fail(exit_cannot_write, args.output, "cannot write", output.error_text().c_str());
+
+    tga::Conversion conversion;
+    tga::Error e = tga::encode(input, output, conversion);
+    if (!e)
+        e = tga::verify(input, output, conversion);
+    if (e) {
+        output.discard();
+        if (e.code == tga::ErrorCode::write_failed)
+            return fail(exit_cannot_write, args.output, "cannot write",
+                        output.error_text().c_str());
+        return fail(exit_code_for(e.code), args.input, tga::code_name(e.code), e.detail);
+    }
+    if (!output.commit())
+        return fail(exit_cannot_write, args.output, "cannot write", output.error_text().c_str());
+    return exit_ok;
+}
+
+int parse_and_convert(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(help_text, stdout);
+        return exit_ok;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("nconvert " NCONVERT_VERSION "\n", stdout);
+        return exit_ok;
+    }
+    if (argc < 2)
+        return usage_error("no input file");
+
+    Arguments args;
+    args.input = argv[argc - 1];
+    bool compression_given = false;
+    const int last_option = argc - 2;
+    for (int i = 1; i <= last_option; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0) {
+            std::fputs(help_text, stdout);
+            return exit_ok;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            std::fputs("nconvert " NCONVERT_VERSION "\n", stdout);
+            return exit_ok;
+        }
+        const bool is_c = std::strcmp(arg, "-c") == 0;
+        const bool is_o = std::strcmp(arg, "-o") == 0;
+        if (!is_c && !is_o)
+            return usage_error("unknown option");
+        if (i == last_option)
+            return usage_error(is_c ? "-c needs a value" : "-o needs a file name");
+        const char* value = argv[++i];
+        if (is_c) {
+            if (compression_given)
+                return usage_error("-c given twice");
+            if (std::strcmp(value, "1") != 0)
+                return usage_error("only compression 1 (RLE) is offered");
+            compression_given = true;
+        } else {
+            if (args.output)
+                return usage_error("-o given twice");
+            if (*value == '\0')
+                return usage_error("-o needs a file name");
+            args.output = value;
+        }
+    }
+    if (!args.output)
+        return usage_error("no output file (-o)");
+    return convert(args);
+}
+
+} // namespace
+
+int run(int argc, char** argv) {
+    try {
+        return parse_and_convert(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("nconvert: out of memory\n", stderr);
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "nconvert: internal error: %s\n", ex.what());
+    }
+    return exit_internal;
+}
+
+} // namespace nconvert

@@ -1,0 +1,235 @@
+#include "tga/converter.h"
+
+#include "tga/row_decoder.h"
+#include "tga/row_encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace tga {
+namespace {
+
+constexpr std::size_t max_io_buffer = 256 * 1024;
+
+// Small files get small buffers: untouched pages of a large one would still cost faults.
+std::size_t io_buffer_size(std::uint64_t file_size) {
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(file_size, 4096, max_io_buffer));
+}
+
+std::unique_ptr<std::uint8_t[]> buffer_of(std::size_t size) {
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]);
+}
+
+Error read_header(ByteSource& source, Layout& layout) {
+    std::array<std::uint8_t, header_size> header{};
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(header_size, source.size()));
+    if (auto e = source.read_at(0, std::span(header).first(n)))
+        return e;
+    return read_layout(std::span(header).first(n), source.size(), layout);
+}
+
+// Turns any fault met while reading our own output into a verification failure.
+Error as_verify_failure(Error e) {
+    if (e.code == ErrorCode::none || e.code == ErrorCode::verify_failed)
+        return e;
+    return {ErrorCode::verify_failed, e.detail};
+}
+
+// Compares what would be written with what is in the output, without keeping either.
+class ComparingSink final : public ByteSink {
+public:
+    ComparingSink(ByteSource& written, std::uint64_t offset, std::span<std::uint8_t> scratch)
+        : written_(written), offset_(offset), scratch_(scratch) {}
+
+    Error write(std::span<const std::uint8_t> bytes) override {
+        while (!bytes.empty()) {
+            const std::size_t n = std::min(bytes.size(), scratch_.size());
+            if (auto e = written_.read_at(offset_, scratch_.first(n)))
+                return as_verify_failure(e);
+            if (std::memcmp(scratch_.data(), bytes.data(), n) != 0)
+                return {ErrorCode::verify_failed, "bytes after the pixel data differ"};
+            offset_ += n;
+            bytes = bytes.subspan(n);
+        }
+        return no_error();
+    }
+    std::uint64_t offset() const { return offset_; }
+
+private:
+    ByteSource& written_;
+    std::uint64_t offset_;
+    std::span<std::uint8_t> scratch_;
+};
+
+Error compare_ranges(ByteSource& a, ByteSource& b, std::uint64_t from, std::uint64_t to,
+                     std::span<std::uint8_t> scratch_a, std::span<std::uint8_t> scratch_b) {
+    while (from < to) {
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<std::uint64_t>({scratch_a.size(), scratch_b.size(), to - from}));
+        if (auto e = a.read_at(from, scratch_a.first(n)))
+            return e;
+        if (auto e = b.read_at(from, scratch_b.first(n)))
+            return as_verify_failure(e);
+        if (std::memcmp(scratch_a.data(), scratch_b.data(), n) != 0)
+            return {ErrorCode::verify_failed, "image ID or colour map differs"};
+        from += n;
+    }
+    return no_error();
+}
+
+} // namespace
+
+Error encode(ByteSource& input, ByteSink& output, Conversion& result) {
+    result = Conversion{};
+    Layout& layout = result.layout;
+    if (auto e = read_header(input, layout))
+        return e;
+
+    const std::size_t io_size = io_buffer_size(input.size());
+    const std::size_t row_bytes = static_cast<std::size_t>(layout.row_bytes);
+    const std::size_t max_encoded = RowEncoder::max_encoded_size(layout.width, layout.pixel_bytes);
+    const std::size_t out_size = std::max(io_size, 2 * max_encoded);
+    auto in_buffer = buffer_of(io_size);
+    auto out_buffer = buffer_of(out_size);
+    auto row = buffer_of(row_bytes);
+    RowEncoder encoder(layout.width);
+    BufferedWriter writer(output, 0, std::span(out_buffer.get(), out_size));
+
+    std::array<std::uint8_t, header_size> header = layout.header;
+    header[2] = layout.rle_image_type;
+    if (auto e = writer.write(header.data(), header.size()))
+        return e;
+    // Image ID and colour map go through the reader, which then continues into the pixels.
+    BufferedReader reader(input, header_size, std::span(in_buffer.get(), io_size));
+    std::array<std::uint8_t, 4096> chunk{};
+    for (std::uint64_t left = layout.pixel_data_offset - header_size; left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
+        if (auto e = reader.read(chunk.data(), n))
+            return e;
+        if (auto e = writer.write(chunk.data(), n))
+            return e;
+        left -= n;
+    }
+
+    RowDecoder decoder(reader, layout.pixel_bytes, layout.width, layout.input_is_rle, true);
+    result.row_offsets.resize(layout.height);
+    for (std::uint32_t y = 0; y < layout.height; ++y) {
+        if (auto e = decoder.next_row(row.get()))
+            return e;
+        result.row_offsets[y] = writer.position();
+        std::uint8_t* out = nullptr;
+        if (auto e = writer.reserve(max_encoded, out))
+            return e;
+        writer.advance(encoder.encode(row.get(), layout.width, layout.pixel_bytes, out));
+    }
+    if (auto e = decoder.finish())
+        return e;
+    result.input_pixel_end = reader.position();
+    result.output_pixel_end = writer.position();
+
+    if (auto e = plan_tail(input, result.input_pixel_end, layout.height, result.tail))
+        return e;
+    const std::int64_t delta = static_cast<std::int64_t>(result.output_pixel_end) -
+                               static_cast<std::int64_t>(result.input_pixel_end);
+    if (auto e = write_tail(input, result.tail, delta, result.row_offsets, writer,
+                            std::span(in_buffer.get(), io_size)))
+        return e;
+    if (auto e = writer.flush())
+        return e;
+    result.output_size = writer.position();
+    return no_error();
+}
+
+Error verify(ByteSource& input, ByteSource& output, const Conversion& c) {
+    if (output.size() != c.output_size)
+        return {ErrorCode::verify_failed, "output size differs from what was written"};
+
+    Layout written;
+    if (auto e = read_header(output, written))
+        return as_verify_failure(e);
+    std::array<std::uint8_t, header_size> expected = c.layout.header;
+    expected[2] = c.layout.rle_image_type;
+    if (written.header != expected)
+        return {ErrorCode::verify_failed, "header differs"};
+
+    const std::size_t io_size = io_buffer_size(input.size());
+    const std::size_t row_bytes = static_cast<std::size_t>(c.layout.row_bytes);
+    auto in_buffer = buffer_of(io_size);
+    auto out_buffer = buffer_of(io_size);
+    if (auto e = compare_ranges(input, output, header_size, c.layout.pixel_data_offset,
+                                std::span(in_buffer.get(), io_size),
+                                std::span(out_buffer.get(), io_size)))
+        return e;
+
+    auto in_row = buffer_of(row_bytes);
+    auto out_row = buffer_of(row_bytes);
+    BufferedReader in_reader(input, c.layout.pixel_data_offset,
+                             std::span(in_buffer.get(), io_size));
+    BufferedReader out_reader(output, c.layout.pixel_data_offset,
+                              std::span(out_buffer.get(), io_size));
+    const unsigned pb = c.layout.pixel_bytes;
+    RowDecoder in_rows(in_reader, pb, c.layout.width, c.layout.input_is_rle, true);
+    RowDecoder out_rows(out_reader, pb, c.layout.width, true, false);
+    for (std::uint32_t y = 0; y < c.layout.height; ++y) {
+        if (out_reader.position() != c.row_offsets[y])
+            return {ErrorCode::verify_failed, "a row does not start where it was written"};
+        if (auto e = in_rows.next_row(in_row.get()))
+            return e;
+        if (auto e = out_rows.next_row(out_row.get()))
+            return as_verify_failure(e);
+        if (std::memcmp(in_row.get(), out_row.get(), row_bytes) != 0)
+            return {ErrorCode::verify_failed, "decoded pixels differ from the input"};
+    }
+    if (auto e = out_rows.finish())
+        return as_verify_failure(e);
+    if (out_reader.position() != c.output_pixel_end)
+        return {ErrorCode::verify_failed, "pixel data ends in the wrong place"};
+
+    // The output's own footer must lead to the same areas, moved by the same amount.
+    TailPlan moved;
+    if (auto e = plan_tail(output, c.output_pixel_end, c.layout.height, moved))
+        return as_verify_failure(e);
+    const std::int64_t delta = static_cast<std::int64_t>(c.output_pixel_end) -
+                               static_cast<std::int64_t>(c.input_pixel_end);
+    bool same_shape = moved.has_footer == c.tail.has_footer &&
+                      moved.patches.size() == c.tail.patches.size() &&
+                      moved.scan_lines == c.tail.scan_lines;
+    for (std::size_t i = 0; same_shape && i < moved.patches.size(); ++i) {
+        const TailPatch& a = c.tail.patches[i];
+        const TailPatch& b = moved.patches[i];
+        same_shape =
+            static_cast<std::int64_t>(a.offset) + delta == static_cast<std::int64_t>(b.offset) &&
+            a.is_scan_line_table == b.is_scan_line_table &&
+            (a.is_scan_line_table || static_cast<std::int64_t>(a.old_value) + delta ==
+                                         static_cast<std::int64_t>(b.old_value));
+    }
+    if (!same_shape)
+        return {ErrorCode::verify_failed, "footer or extension offsets do not follow the data"};
+
+    ComparingSink compare(output, c.output_pixel_end, std::span(out_buffer.get(), io_size));
+    BufferedWriter through(compare, c.output_pixel_end, std::span(in_row.get(), row_bytes));
+    if (auto e = write_tail(input, c.tail, delta, c.row_offsets, through,
+                            std::span(in_buffer.get(), io_size)))
+        return e;
+    if (auto e = through.flush())
+        return e;
+    if (compare.offset() != output.size())
+        return {ErrorCode::verify_failed, "output has extra bytes at the end"};
+    return no_error();
+}
+
+Error convert_in_memory(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output) {
+    output.clear();
+    MemorySource source(input);
+    VectorSink sink(output);
+    Conversion conversion;
+    if (auto e = encode(source, sink, conversion))
+        return e;
+    MemorySource written(output);
+    return verify(source, written, conversion);
+}
+
+} // namespace tga

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "tga/error.h"
+#include "tga/header.h"
+#include "tga/io.h"
+#include "tga/tail.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tga {
+
+// What encoding learned about the input and wrote to the output; verification checks the
+// written file against it.
+struct Conversion {
+    Layout layout;
+    TailPlan tail;
+    std::uint64_t input_pixel_end = 0;
+    std::uint64_t output_pixel_end = 0;
+    std::uint64_t output_size = 0;
+    std::vector<std::uint64_t> row_offsets; // output offset of each row, in stored order
+};
+
+// Streams the input once: header, image ID and colour map copied, each row decoded and
+// re-encoded as minimal RLE, then the tail copied with its offsets moved. Memory is a few
+// rows plus I/O buffers, whatever the image size.
+Error encode(ByteSource& input, ByteSink& output, Conversion& result);
+
+// Decodes what was written, row by row against the input, and checks every byte outside
+// the pixel data. Any difference is verify_failed; input read faults keep their own code.
+Error verify(ByteSource& input, ByteSource& output, const Conversion& conversion);
+
+// encode + verify entirely in memory, for tests and the fuzzer.
+Error convert_in_memory(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output);
+
+class VectorSink final : public ByteSink {
+public:
+    explicit VectorSink(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    Error write(std::span<const std::uint8_t> bytes) override {
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+        return no_error();
+    }
+
+private:
+    std::vector<std::uint8_t>& bytes_;
+};
+
+} // namespace tga
