@@ -164,11 +164,21 @@ void Form2::setSizeAfter(int row, const QString& text) {
     item->setText(2, text);
 }
 
+bool Form2::overChildOfFrame(QEvent* event) const {
+    // A move that a control inside the frame leaves unhandled reaches the frame too;
+    // only the frame's own surface asks for the default pointer.
+    if (event->type() != QEvent::MouseMove)
+        return false;
+    return Frame1->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) != nullptr;
+}
+
 bool Form2::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
         if (qobject_cast<QPushButton*>(watched))
             pointer_.hover(kPointerCustom);
-        else if (watched == ListView1->viewport() || watched == Frame1 || watched == Text1)
+        else if (watched == ListView1->viewport() || watched == Text1)
+            pointer_.hover(kPointerDefault);
+        else if (watched == Frame1 && !overChildOfFrame(event))
             pointer_.hover(kPointerDefault);
     }
     return QWidget::eventFilter(watched, event);

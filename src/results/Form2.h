@@ -64,6 +64,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool overChildOfFrame(QEvent* event) const;
     QPushButton* addButton(QWidget* parent, const QString& caption, int left, int top, int width,
                            int height, double points);
 
