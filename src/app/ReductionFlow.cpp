@@ -4,6 +4,7 @@
 #include "common/CaptionedProgressBar.h"
 #include "reduce/BatchRun.h"
 #include "reduce/ConverterImage.h"
+#include "reduce/PacedProgress.h"
 #include "reduce/RunAndWait.h"
 #include "reduce/WorkingName.h"
 #include "results/Form2.h"
@@ -11,8 +12,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-ReductionFlow::ReductionFlow(AppContext& context, Form1& form1, ProcessStarter& starter)
-    : context_(context), form1_(form1), starter_(starter) {
+ReductionFlow::ReductionFlow(AppContext& context, Form1& form1, ProcessStarter& starter,
+                             int progressIntervalMs)
+    : context_(context), form1_(form1), starter_(starter), progressIntervalMs_(progressIntervalMs) {
     connect(form1_.PushButton2, &QPushButton::clicked, this, &ReductionFlow::PushButton2_Click);
 }
 
@@ -44,11 +46,12 @@ void ReductionFlow::PushButton2_Click() {
     if (running_)
         return;
     running_ = true;
+    PacedProgress progress(*form1_.ProgressBar1, progressIntervalMs_);
     BatchRunHost host{
         context_.ui,
         context_.appTitle,
         form1_.fileList(),
-        *form1_.ProgressBar1,
+        progress,
         [this](int pointer) { form1_.pointer().set(pointer); },
         [this]() -> ResultsTarget& { return loadResults(); },
         [this] { showResults(); },
@@ -58,5 +61,6 @@ void ReductionFlow::PushButton2_Click() {
         RandomWorkingDigit,
     };
     RunBatch(host);
+    progress.flush();
     running_ = false;
 }

@@ -15,7 +15,11 @@ class ProcessStarter;
 class ReductionFlow : public QObject {
     Q_OBJECT
 public:
-    ReductionFlow(AppContext& context, Form1& form1, ProcessStarter& starter);
+    // Captions reach the main window's bar at most once per this many milliseconds.
+    static constexpr int kProgressIntervalMs = 40;
+
+    ReductionFlow(AppContext& context, Form1& form1, ProcessStarter& starter,
+                  int progressIntervalMs = kProgressIntervalMs);
     ReductionFlow(AppContext& context, Form1& form1);
     ~ReductionFlow() override;
 
@@ -34,6 +38,7 @@ private:
     AppContext& context_;
     Form1& form1_;
     ProcessStarter& starter_;
+    int progressIntervalMs_;
     std::unique_ptr<Form2> form2_;
     bool running_ = false;
     bool shownOnce_ = false;

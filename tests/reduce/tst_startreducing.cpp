@@ -67,7 +67,9 @@ struct Program {
     AppContext context{ui, inputs.path(), QString()};
     Form1 form1{context};
     WatchingStarter starter{form1};
-    std::unique_ptr<ReductionFlow> flow = std::make_unique<ReductionFlow>(context, form1, starter);
+    // Every caption reaches the bar at once, so each start sees its own file's caption.
+    std::unique_ptr<ReductionFlow> flow =
+        std::make_unique<ReductionFlow>(context, form1, starter, 0);
 
     QStringList tempEntries() const {
         return QDir(temp.path())
@@ -263,6 +265,25 @@ private slots:
         QVERIFY(!program.flow->results()->isVisible());
         program.flow.reset();
         QCOMPARE(program.tempEntries(), QStringList());
+    }
+
+    void captionsReachTheBarPacedAndTheEndAtOnce() {
+        Program program;
+        program.flow =
+            std::make_unique<ReductionFlow>(program.context, program.form1, program.starter);
+        const QString path = program.inputs.path() + "/a.tga";
+        WriteBytes(path, MakeTga(8, 8, 3, 7));
+        for (int i = 0; i < 3; ++i)
+            program.form1.fileList().add(path);
+        QStringList shownAfterAWhile;
+        program.starter.duringStart = [&](int) {
+            QTest::qWait(2 * ReductionFlow::kProgressIntervalMs);
+            shownAfterAWhile << program.form1.ProgressBar1->caption();
+        };
+        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+        QCOMPARE(shownAfterAWhile, QStringList(3, "Processing: a.tga"));
+        QCOMPARE(program.form1.ProgressBar1->caption(), QStringLiteral("Progress Bar"));
+        QCOMPARE(program.form1.ProgressBar1->position(), 0.0);
     }
 
     void secondRunShowsOnlyItsOwnRows() {
