@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -121,7 +122,14 @@ private slots:
         WriteBytes(oddPath, odd);
         WriteBytes(textPath, "This is no picture at all.\n");
         WriteBytes(noDotPath, plain);
+        // A list item that begins with "-" reaches the converter as its input, not as an
+        // option: the program runs in the inputs' folder and names the file relatively.
+        WriteBytes(in + "/-c 2 -o x.tga", odd);
+        const QString previousFolder = QDir::currentPath();
+        QDir::setCurrent(in);
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
         const QStringList inputs = {
+            "-c 2 -o x.tga",
             plainPath,
             corpus("image-rs/testsuite/utc24.tga"),
             corpus("image-rs/regression/overfull-image.tga"),
@@ -183,8 +191,8 @@ private slots:
         QTreeWidget& list = *form2->ListView1;
         QCOMPARE(list.columnCount(), 3);
         QCOMPARE(list.topLevelItemCount(), inputs.size());
-        const QStringList reduced = {"plain.tga", "utc24.tga", "-o \"quoted\" name.TGA",
-                                     "200x32_la_bl_rle.tga"};
+        const QStringList reduced = {"-c 2 -o x.tga", "plain.tga", "utc24.tga",
+                                     "-o \"quoted\" name.TGA", "200x32_la_bl_rle.tga"};
         for (int k = 0; k < inputs.size(); ++k) {
             const QStringList cells = row(list, k);
             QCOMPARE(cells[0], QFileInfo(inputs[k]).fileName());
@@ -206,14 +214,14 @@ private slots:
                 QVERIFY(!QFileInfo::exists(workingPath));
             }
         }
-        QCOMPARE(row(list, 0), QStringList({"plain.tga", "12 KB", row(list, 0)[2]}));
-        QVERIFY(ReadBytes(form2->mColFiles[0]).size() < plain.size());
-        QCOMPARE(row(list, 3), QStringList({"notes.tga", "27 Bytes", "Fail to reduce"}));
-        QCOMPARE(row(list, 4)[1], QStringLiteral("8 KB")); // 8,418 bytes
-        QCOMPARE(row(list, 5), QStringList({"gone.tga", "", "Fail to reduce"}));
+        QCOMPARE(row(list, 1), QStringList({"plain.tga", "12 KB", row(list, 1)[2]}));
+        QVERIFY(ReadBytes(form2->mColFiles[1]).size() < plain.size());
+        QCOMPARE(row(list, 4), QStringList({"notes.tga", "27 Bytes", "Fail to reduce"}));
+        QCOMPARE(row(list, 5)[1], QStringLiteral("8 KB")); // 8,418 bytes
+        QCOMPARE(row(list, 6), QStringList({"gone.tga", "", "Fail to reduce"}));
         // No "." in the name: the whole path is the extension, which names no file.
-        QCOMPARE(row(list, 6), QStringList({"README", "12 KB", "Fail to reduce"}));
-        QCOMPARE(form2->mColFiles[6].mid(folder.size() + 1 + 15), noDotPath);
+        QCOMPARE(row(list, 7), QStringList({"README", "12 KB", "Fail to reduce"}));
+        QCOMPARE(form2->mColFiles[7].mid(folder.size() + 1 + 15), noDotPath);
 
         // Nothing else came into being in the private folder.
         QStringList expected;
