@@ -9,9 +9,12 @@
 #include "common/Quit.h"
 #include "common/Settings.h"
 #include "reduce/RunFolder.h"
+#include "reduce/TempFolder.h"
 #include "results/DesktopFolder.h"
+#include "results/SaveResults.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -22,6 +25,7 @@
 namespace {
 const QString kLocation = QStringLiteral("in Pellmoor2021/08/31.Form2.");
 const QString kOutputFolderKey = QStringLiteral("Output Folder");
+const QString kLastFolderDotKey = QStringLiteral("LastFolderDot");
 
 QFont arialBold(double points) {
     QFont font(QStringLiteral("Arial"));
@@ -78,6 +82,9 @@ Form2::Form2(AppContext& context, QWidget* parent)
     setTabOrder(PushButton6, Frame1);
 
     connect(Text1, &QLineEdit::textChanged, this, &Form2::Text1_Change);
+    connect(PushButton6, &QPushButton::clicked, this, &Form2::PushButton6_Click);
+    connect(PushButton7, &QPushButton::clicked, this, &Form2::PushButton7_Click);
+    connect(PushButton8, &QPushButton::clicked, this, &Form2::PushButton8_Click);
 }
 
 Form2::~Form2() = default;
@@ -123,6 +130,74 @@ void Form2::Text1_Change() {
         WriteSetting(kOutputFolderKey, Text1->text());
     } catch (const ApplicationError&) {
     }
+}
+
+void Form2::PushButton6_Click() {
+    // One save at a time: a second click while saving pumps events is dropped.
+    if (saving_)
+        return;
+    saving_ = true;
+    // The folder is taken once, so typing in the field during a long save cannot send
+    // half of the copies elsewhere.
+    SaveResults(context_.ui, context_.appTitle, Text1->text(), rowInputs_, mColFiles);
+    saving_ = false;
+    if (closePending_) {
+        closePending_ = false;
+        backPending_ = false;
+        close();
+    } else if (backPending_) {
+        backPending_ = false;
+        PushButton8_Click();
+    }
+}
+
+void Form2::PushButton7_Click() {
+    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("PushButton7_Click "));
+    QString folder;
+    trap.step(100, [&] {
+        folder = context_.ui.browseForFolder(this, QStringLiteral("Please select folder:"),
+                                             ReadSetting(kLastFolderDotKey, QString()));
+    });
+    if (trap.test(102, [&] { return folder.isEmpty(); }))
+        return;
+    bool endsInSeparator = false;
+    trap.step(104, [&] {
+        WriteSetting(kLastFolderDotKey, folder);
+        endsInSeparator = folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'));
+    });
+    // A drive or file-system root comes back with its separator; any other folder gets one.
+    if (!endsInSeparator)
+        trap.step(106, [&] { Text1->setText(QDir::toNativeSeparators(folder) + PathSeparator()); });
+    else
+        trap.step(108, [&] { Text1->setText(QDir::toNativeSeparators(folder)); });
+}
+
+void Form2::PushButton8_Click() {
+    if (saving_) {
+        backPending_ = true;
+        return;
+    }
+    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("PushButton8_Click "));
+    qsizetype n = 0;
+    trap.step(100, [&] { n = mColFiles.size(); });
+    for (qsizetype i = 0; i < n; ++i)
+        trap.step(102, [&] { RemoveFile(mColFiles.value(i)); });
+    trap.step(106, [&] { runFolder_.reset(); });
+    trap.step(108, [&] { PumpEvents(); });
+    trap.step(110, [&] { PumpEvents(); });
+    trap.step(112, [&] { emit backToMainWindow(); });
+    trap.step(114, [&] { hide(); });
+}
+
+void Form2::Form_QueryUnload() {
+    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("Form_QueryUnload "));
+    qsizetype n = 0;
+    trap.step(100, [&] { n = mColFiles.size(); });
+    for (qsizetype i = 0; i < n; ++i)
+        trap.step(102, [&] { RemoveFile(mColFiles.value(i)); });
+    trap.step(104, [&] { runFolder_.reset(); });
+    trap.step(106, [&] { PumpEvents(); });
+    trap.step(108, [&] { PumpEvents(); });
 }
 
 void Form2::clearRows() {
@@ -191,6 +266,13 @@ void Form2::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void Form2::closeEvent(QCloseEvent* event) {
+    if (saving_) {
+        // The save is in the middle of its rows; the window closes when it is done.
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    Form_QueryUnload();
     event->accept();
     RequestQuit();
 }

@@ -44,6 +44,13 @@ public:
     const QStringList& rowInputs() const { return rowInputs_; }
 
     void Text1_Change();
+    void PushButton6_Click(); // "Save Results"
+    void PushButton7_Click(); // "..."
+    void PushButton8_Click(); // "< Back"
+    // The close request: deletes the working files; never refuses.
+    void Form_QueryUnload();
+
+    bool saving() const { return saving_; }
 
     // ResultsTarget
     void clearRows() override;
@@ -72,4 +79,8 @@ private:
     WindowPointer pointer_;
     QStringList rowInputs_;
     std::unique_ptr<RunFolder> runFolder_;
+    // "< Back" and closing that arrive while a save pumps events wait for its end.
+    bool saving_ = false;
+    bool backPending_ = false;
+    bool closePending_ = false;
 };
