@@ -12,11 +12,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 const QString kSave = QStringLiteral("in Pellmoor2021/08/31.Form2.PushButton6_Click ");
@@ -271,6 +276,67 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ApplicationError,
                                  CopyResultFile(dir.filePath("missing"), dir.filePath("x")));
         QVERIFY(!QFileInfo::exists(dir.filePath("x")));
+    }
+
+    void interruptedCopyLeavesNoTruncatedFile_data() {
+        QTest::addColumn<bool>("olderCopy");
+        QTest::newRow("new destination") << false;
+        QTest::newRow("replacing an older copy") << true;
+    }
+    void interruptedCopyLeavesNoTruncatedFile() {
+#ifndef Q_OS_UNIX
+        QSKIP("Needs a named pipe to hold the copy in the middle");
+#else
+        QFETCH(bool, olderCopy);
+        QTemporaryDir dir;
+        // The source is a pipe: the copy takes what the test writes and then waits for
+        // more, so it can be killed at a known point.
+        const QString source = dir.filePath("working.tga");
+        QVERIFY(mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+        QDir().mkpath(dir.filePath("out"));
+        const QString destination = dir.filePath("out/photo-reduced.tga");
+        if (olderCopy)
+            WriteBytes(destination, "the older copy");
+
+        QProcess helper;
+        helper.start(QStringLiteral(COPY_HELPER_PATH), {source, destination});
+        QVERIFY(helper.waitForStarted());
+        QFile pipe(source);
+        QVERIFY(pipe.open(QIODevice::WriteOnly));
+        const QByteArray part(1 << 20, 'x');
+        QCOMPARE(pipe.write(part), qint64(part.size()));
+        QVERIFY(pipe.flush());
+        // The flush returns once the copy has taken nearly all of it from the pipe; the
+        // copy now waits for more with most of a megabyte written. Where the system shows
+        // a process's open files, see that written part (the temporary file may have no
+        // name at all).
+#ifdef Q_OS_LINUX
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QString fds = QStringLiteral("/proc/%1/fd").arg(helper.processId());
+                for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::AllEntries | QDir::System |
+                                                                   QDir::NoDotAndDotDot)) {
+                    if (fd.symLinkTarget().startsWith(dir.filePath("out")) &&
+                        QFileInfo(fd.filePath()).size() > 512 * 1024)
+                        return true;
+                }
+                return false;
+            }(),
+            10000);
+#endif
+        helper.kill();
+        QVERIFY(helper.waitForFinished());
+        pipe.close();
+
+        if (olderCopy)
+            QCOMPARE(ReadBytes(destination), QByteArray("the older copy"));
+        else
+            QVERIFY(!QFileInfo::exists(destination));
+        // Whatever is left behind carries no reduced name.
+        for (const QString& name : QDir(dir.filePath("out")).entryList(QDir::Files))
+            QVERIFY2(name == "photo-reduced.tga" ? olderCopy : !name.endsWith(".tga"),
+                     qPrintable(name));
+#endif
     }
 
     void backAndCloseWaitForASaveToEnd_data() {
