@@ -107,8 +107,7 @@ double waitLoop(const QString& converter, const QStringList& inputs, const QStri
 double batch(AppContext& context, const QStringList& inputs) {
     Form1 form1(context);
     form1.Form_Load();
-    if (qEnvironmentVariableIsEmpty("BENCH_HIDDEN"))
-        form1.show();
+    form1.show();
     for (const QString& input : inputs)
         form1.fileList().add(input);
     ReductionFlow flow(context, form1);
@@ -143,9 +142,10 @@ int main(int argc, char* argv[]) {
 
     QStringList inputs;
     qint64 bytes = 0;
+    // The large files are spread evenly through the list.
+    const int stride = large > 0 ? (small + large) / large : 0;
     for (int i = 0; i < small + large; ++i) {
-        const bool big = i % ((small + large) / std::max(large, 1)) == 0 && large > 0 &&
-                         i / std::max((small + large) / large, 1) < large;
+        const bool big = large > 0 && i % stride == 0 && i / stride < large;
         const QByteArray image = big ? makeTga(1600, 1200, i) : makeTga(40, 30, i);
         const QString path = work.filePath(QStringLiteral("in/file%1.tga").arg(i));
         QFile file(path);
