@@ -2,12 +2,16 @@
 
 #include "app/AppTitle.h"
 #include "app/ProgramIcon.h"
+#include "app/SampleFiles.h"
 #include "app/Skin.h"
 #include "app/Twips.h"
 #include "common/CaptionedProgressBar.h"
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
 #include "common/Quit.h"
+#include "filelist/AddFiles.h"
+#include "filelist/FileListEvents.h"
+#include "filelist/FolderScan.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -55,6 +59,7 @@ Form1::Form1(AppContext& context, QWidget* parent)
     ListView1->viewport()->setMouseTracking(true);
     ListView1->viewport()->installEventFilter(this);
     fileList_.emplace(*ListView1);
+    fileListEvents_ = new FileListEvents(*ListView1, *fileList_, pointer_, context_);
 
     PushButton1 = addButton(QStringLiteral("Add TGA File(s)"), 120, 3250, 3840);
     PushButton3 = addButton(QStringLiteral("Add All TGA File(s) In Folder"), 4080, 3250, 3840);
@@ -75,6 +80,10 @@ Form1::Form1(AppContext& context, QWidget* parent)
     setTabOrder(PushButton8, PushButton2);
 
     connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
+    connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+    connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(PushButton8, &QPushButton::clicked, this, &Form1::PushButton8_Click);
 }
 
 QPushButton* Form1::addButton(const QString& caption, int left, int top, int width) {
@@ -96,6 +105,13 @@ void Form1::Form_Load() {
     trap.step(104, [&] { context_.appTitle = MakeAppTitle(QString::fromLatin1(kProductTitle)); });
     if (trap.test(106, [&] { return FileExists(cursorFile); }))
         trap.step(108, [&] { pointer_.setCustomCursor(LoadCursorFile(cursorFile)); });
+    // Asked twice: a first recording that found no sample, or failed, gets a second try.
+    for (const int step : {110, 126}) {
+        trap.step(step, [&] {
+            if (SampleListMissing())
+                RecordSampleList(context_.programFolder);
+        });
+    }
     trap.step(128, [&] { ListView1->setHeaderLabels({QStringLiteral("TGA File(s)")}); });
     trap.step(130, [&] { ListView1->setColumnWidth(0, Twips(7000)); });
 }
@@ -107,6 +123,24 @@ void Form1::PushButton5_Click() {
                                            "https://vantorel.example/contact"),
                             context_.appTitle);
     });
+}
+
+void Form1::PushButton1_Click() {
+    AddPickedFiles(context_.ui, context_.appTitle, *fileList_);
+}
+
+void Form1::PushButton3_Click() {
+    AddAllFilesInFolder(context_.ui, context_.appTitle, this, *fileList_,
+                        [this](int pointer) { pointer_.set(pointer); });
+}
+
+void Form1::PushButton7_Click() {
+    ClearList(context_.ui, *fileList_, pointer_.value());
+}
+
+void Form1::PushButton8_Click() {
+    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("PushButton8_Click "));
+    trap.step(100, [&] { LoadSampleFiles(fileList(), context_); });
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

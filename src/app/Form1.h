@@ -8,6 +8,7 @@
 #include <optional>
 
 class CaptionedProgressBar;
+class FileListEvents;
 class QPushButton;
 class QTreeWidget;
 
@@ -23,7 +24,8 @@ public:
 
     AppContext& context() { return context_; }
     WindowPointer& pointer() { return pointer_; }
-    FileList& fileList() { return *fileList_; }
+    EditableFileList& fileList() { return *fileList_; }
+    FileListEvents& fileListEvents() { return *fileListEvents_; }
 
     QPushButton* PushButton5; // "Help"
     QTreeWidget* ListView1;
@@ -35,6 +37,10 @@ public:
     CaptionedProgressBar* ProgressBar1;
 
     void PushButton5_Click();
+    void PushButton1_Click();
+    void PushButton3_Click();
+    void PushButton7_Click();
+    void PushButton8_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,4 +53,5 @@ private:
     AppContext& context_;
     WindowPointer pointer_;
     std::optional<TreeWidgetFileList> fileList_;
+    FileListEvents* fileListEvents_;
 };

@@ -15,3 +15,21 @@ public:
 
 // True when some item's text equals `text` exactly (case-sensitive, whole text).
 bool ListContains(const FileList& list, const QString& text);
+
+// The list as the main window edits it.
+class EditableFileList : public FileList {
+public:
+    virtual void remove(int index) = 0; // 1 <= index <= count()
+    virtual void clear() = 0;
+    virtual int selectedIndex() const = 0; // 0 when no item is selected
+};
+
+class Ui;
+
+// Delete key or double-click: removes the selected item, one per event, unless the
+// window shows the busy pointer (a scan or a run addresses the items by position).
+void RemoveSelectedItem(EditableFileList& list, int windowPointer);
+
+// "Clear List": empties the list unless the window shows the busy pointer. Runs under
+// the handler's error trap.
+void ClearList(Ui& ui, EditableFileList& list, int windowPointer);

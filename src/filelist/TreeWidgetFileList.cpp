@@ -16,3 +16,16 @@ void TreeWidgetFileList::add(const QString& text) {
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     widget_.addTopLevelItem(item);
 }
+
+void TreeWidgetFileList::remove(int index) {
+    delete widget_.takeTopLevelItem(index - 1);
+}
+
+void TreeWidgetFileList::clear() {
+    widget_.clear();
+}
+
+int TreeWidgetFileList::selectedIndex() const {
+    const QList<QTreeWidgetItem*> selected = widget_.selectedItems();
+    return selected.isEmpty() ? 0 : widget_.indexOfTopLevelItem(selected.first()) + 1;
+}

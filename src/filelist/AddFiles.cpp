@@ -1,0 +1,57 @@
+#include "filelist/AddFiles.h"
+
+#include "common/ErrorTrap.h"
+#include "common/Ui.h"
+#include "filelist/FileList.h"
+#include "filelist/PathCleanup.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kLocation = QStringLiteral("in Pellmoor2021/08/31.Form1.PushButton1_Click ");
+const QString kTitle = QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
+const QString kFilter = QStringLiteral("All TGA Files (*.tga)");
+const QString kTooMany = QStringLiteral("You've selected too many files to add.\r\r"
+                                        "Please try adding via the \"Add All\" button.");
+} // namespace
+
+QString DialogResultText(const QStringList& paths) {
+    if (paths.size() == 1)
+        return paths.first();
+    QString text;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (text.isEmpty())
+            text = info.path();
+        text += QChar(0) + info.fileName();
+    }
+    return text;
+}
+
+void AddPickedFiles(Ui& ui, const QString& appTitle, FileList& list) {
+    ErrorTrap trap(ui, kLocation);
+    QStringList picked;
+    bool tooMany = false;
+
+    trap.step(100, [&] {
+        picked = ui.openFiles(kTitle, kFilter);
+        tooMany = DialogResultText(picked).size() > kDialogResultLimit;
+    });
+    if (tooMany) {
+        ui.message(kTooMany, appTitle);
+        return;
+    }
+    if (picked.isEmpty())
+        return;
+
+    trap.step(102, [&] {
+        if (picked.size() == 1) {
+            list.add(picked.first());
+            return;
+        }
+        for (const QString& path : std::as_const(picked)) {
+            const QFileInfo info(path);
+            list.add(CollapseBackslashes(JoinPath(info.path(), info.fileName())));
+        }
+    });
+}

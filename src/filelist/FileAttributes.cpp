@@ -1,0 +1,51 @@
+#include "filelist/FileAttributes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+// A folder entry of the walk ends in a separator; the name (and, for a link, the link
+// itself rather than its target) is only seen without it.
+QString withoutTrailingSeparators(const QString& path) {
+    qsizetype end = path.size();
+    while (end > 1 && (path[end - 1] == QLatin1Char('/') || path[end - 1] == QDir::separator()))
+        --end;
+    return path.left(end);
+}
+} // namespace
+
+int FileAttributes(const QString& path) {
+    if (path.isEmpty())
+        return 0;
+    const QFileInfo info(withoutTrailingSeparators(path));
+    if (!info.exists())
+        return 0;
+    int attributes = 0;
+    if (info.isDir())
+        attributes |= kAttributeDirectory;
+    else if (info.isFile())
+        attributes |= kAttributeArchive;
+    if (info.fileName().startsWith(QLatin1Char('.')))
+        attributes |= kAttributeHidden;
+    if (!info.permission(QFileDevice::WriteOwner))
+        attributes |= kAttributeReadOnly;
+    if (info.isSymLink())
+        attributes |= kAttributeReparsePoint;
+    return attributes;
+}
+
+bool IsDriveRoot(const QString& path) {
+    return !path.isEmpty() && QDir(QDir::cleanPath(path)).isRoot();
+}
+
+bool IsSkippedFolder(int attributes, bool isDriveRoot) {
+    if (isDriveRoot)
+        return false;
+    return attributes == (kAttributeHidden | kAttributeSystem | kAttributeDirectory) ||
+           attributes ==
+               (kAttributeHidden | kAttributeSystem | kAttributeDirectory | kAttributeReparsePoint);
+}
+
+bool IsSkippedFile(int attributes) {
+    return attributes == (kAttributeHidden | kAttributeArchive);
+}

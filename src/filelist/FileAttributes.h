@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// File attribute bits as the walk and the file filters test them.
+enum FileAttribute : int {
+    kAttributeReadOnly = 1,
+    kAttributeHidden = 2,
+    kAttributeSystem = 4,
+    kAttributeDirectory = 16,
+    kAttributeArchive = 32,
+    kAttributeReparsePoint = 1024,
+};
+
+// The attribute value of a file or folder. Where the file system keeps no such bits it
+// is computed: directory for a folder, archive for a regular file, hidden for a name that
+// begins with ".", read-only when the owner may not write, reparse point for a symbolic
+// link; system is never set. A symbolic link carries the bits of what it points to.
+// Never fails: a path that cannot be examined has the value 0.
+int FileAttributes(const QString& path);
+
+// True for the root folder of a drive or of the file system ("C:\", "/").
+bool IsDriveRoot(const QString& path);
+
+// Folders that are hidden and system (22), or the same as a link (1046), are the
+// platform's own and are neither listed nor searched; a root is always searched.
+bool IsSkippedFolder(int attributes, bool isDriveRoot);
+
+// A hidden file that is nothing else but a plain file (34) is left out of a scan.
+bool IsSkippedFile(int attributes);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "filelist/ListDragMove.h"
+
+#include <QObject>
+
+struct AppContext;
+class EditableFileList;
+class QTreeWidget;
+class WindowPointer;
+
+// Wires the main window's list to its editing and filling: Delete key and double-click
+// remove the selected item, a held button drags items into another order, and local
+// files and folders dropped on it are added. None of it runs under an error trap.
+class FileListEvents : public QObject {
+    Q_OBJECT
+public:
+    FileListEvents(QTreeWidget& widget, EditableFileList& list, WindowPointer& windowPointer,
+                   AppContext& context);
+
+    ListDragMove& dragMove() { return dragMove_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool viewportEvent(QEvent* event);
+
+    QTreeWidget& widget_;
+    // Kept apart so that events the item area sends while the list is being destroyed
+    // are told apart without calling into the list.
+    QObject* viewport_;
+    EditableFileList& list_;
+    WindowPointer& windowPointer_;
+    AppContext& context_;
+    ListDragMove dragMove_;
+};

@@ -1,0 +1,88 @@
+#include "filelist/FolderScan.h"
+
+#include "common/ErrorTrap.h"
+#include "common/Pointer.h"
+#include "common/Quit.h"
+#include "common/Settings.h"
+#include "common/Ui.h"
+#include "filelist/FileAttributes.h"
+#include "filelist/FileList.h"
+#include "filelist/FolderBrowser.h"
+#include "filelist/FolderFiles.h"
+#include "filelist/FolderWalk.h"
+#include "filelist/PathCleanup.h"
+
+#include <QElapsedTimer>
+#include <chrono>
+
+namespace {
+constexpr std::chrono::milliseconds kEventInterval{25};
+const QString kLocation = QStringLiteral("in Pellmoor2021/08/31.Form1.PushButton3_Click ");
+const QString kPrompt =
+    QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, "
+                   "doc for all doc files, etc.)");
+} // namespace
+
+void AddFolderFiles(const QStringList& folders, const QString& pattern, FileList& list) {
+    // Window events are handled every so often rather than after every folder: each
+    // round lays the grown list out again, which for many small folders would cost more
+    // than the listing itself, while one huge folder would go without any.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const auto keepResponsive = [&] {
+        if (sinceEvents.elapsed() < kEventInterval.count())
+            return;
+        PumpEvents();
+        sinceEvents.restart();
+    };
+    for (const QString& entry : folders) {
+        keepResponsive();
+        if (QuitRequested())
+            return;
+        const QString folder = entry.chopped(1);
+        for (const QString& name : ListFolderFiles(folder, pattern)) {
+            keepResponsive();
+            if (QuitRequested())
+                return;
+            if (name.startsWith(QLatin1Char('~')))
+                continue;
+            const QString path = JoinPath(folder, name);
+            if (!IsExistingFile(path) || IsSkippedFile(FileAttributes(path)))
+                continue;
+            list.add(CollapseBackslashes(path));
+        }
+    }
+}
+
+QString ExtensionPattern(const QString& extension) {
+    return QStringLiteral("*.") + extension;
+}
+
+void AddAllFilesInFolder(Ui& ui, const QString& appTitle, QWidget* owner, FileList& list,
+                         const std::function<void(int pointer)>& setWindowPointer) {
+    ErrorTrap trap(ui, kLocation);
+    QString extension;
+    QString folder;
+
+    trap.step(100, [&] {
+        extension = ui.inputBox(kPrompt, appTitle,
+                                ReadSetting(QStringLiteral("Extension"), QStringLiteral("tga")));
+    });
+    if (extension.isEmpty())
+        return;
+    trap.step(102, [&] { WriteSetting(QStringLiteral("Extension"), extension); });
+
+    trap.step(104, [&] {
+        folder = BrowseForFolder(ui, owner, QStringLiteral("Please select folder:"),
+                                 ReadSetting(QStringLiteral("LastFolder"), QString()));
+    });
+    if (folder.isEmpty())
+        return;
+    trap.step(106, [&] { WriteSetting(QStringLiteral("LastFolder"), folder); });
+
+    trap.step(108, [&] { setWindowPointer(kPointerBusy); });
+    QStringList folders{folder + kSeparator};
+    trap.step(110, [&] { GetSubDirectories2016(ui, folders, true); });
+    trap.step(112, [&] { AddFolderFiles(folders, ExtensionPattern(extension), list); });
+    trap.step(114, [&] { setWindowPointer(kPointerDefault); });
+}

@@ -1,0 +1,190 @@
+#include "filelist/FolderWalk.h"
+
+#include "common/ErrorTrap.h"
+#include "common/FileHelpers.h"
+#include "common/Quit.h"
+#include "filelist/FileAttributes.h"
+#include "filelist/PathCleanup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
+namespace {
+const QString kWalkLocation =
+    QStringLiteral("in Halvick2021/08/31.AddFolder.GetSubDirectories2016 ");
+
+constexpr qsizetype kMaxPathLength = 260;
+
+void sortByName(QStringList& names) {
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+}
+
+bool isAncestorOrSelf(const QString& ancestor, const QString& path) {
+    if (path == ancestor)
+        return true;
+    const QString prefix = ancestor.endsWith(QLatin1Char('/')) ? ancestor : ancestor + '/';
+    return path.startsWith(prefix);
+}
+
+// A folder reached through a link is followed unless the link leads to a folder that
+// already lies on the way down to it: following that would walk the same folders again,
+// without end. Every folder on the way is compared by where it really is, so a loop of
+// several links is caught as well as a link to a parent.
+bool leadsBack(const QString& folder, const QString& linkPath) {
+    const QString target = QFileInfo(linkPath).canonicalFilePath();
+    if (target.isEmpty())
+        return true;
+    QString way = QDir::cleanPath(folder);
+    for (;;) {
+        const QString real = QFileInfo(way).canonicalFilePath();
+        if (!real.isEmpty() && isAncestorOrSelf(target, real))
+            return true;
+        const QString up = QFileInfo(way).path();
+        if (up == way)
+            return false;
+        way = up;
+    }
+}
+
+bool isWalkedFolder(const QString& folder) {
+    return !IsSkippedFolder(FileAttributes(folder), IsDriveRoot(folder));
+}
+} // namespace
+
+#ifdef Q_OS_UNIX
+SubFolderListing ListSubFolders(const QString& folder) {
+    SubFolderListing listing;
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR* dir = opendir(encoded.constData());
+    if (!dir) {
+        const int code = errno;
+        listing.error = code == EACCES || code == EPERM     ? kErrorPermissionDenied
+                        : code == ENOENT || code == ENOTDIR ? kErrorPathNotFound
+                                                            : kErrorListingFailed;
+        listing.description = QString::fromLocal8Bit(std::strerror(code));
+        return listing;
+    }
+    const QByteArray base = encoded.endsWith('/') ? encoded : encoded + '/';
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (!entry) {
+            if (errno != 0) {
+                listing.error = kErrorListingFailed;
+                listing.description = QString::fromLocal8Bit(std::strerror(errno));
+            }
+            break;
+        }
+        const QByteArray raw(entry->d_name);
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            isFolder = stat((base + raw).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (!isFolder)
+            continue;
+        QString name = QFile::decodeName(raw);
+        // A name the program cannot spell cannot be opened by it either; like a
+        // character outside the code page it shows as "?", which the walk refuses.
+        if (QFile::encodeName(name) != raw)
+            name.replace(QChar(QChar::ReplacementCharacter), QLatin1Char('?'));
+        listing.names.append(name);
+    }
+    closedir(dir);
+    sortByName(listing.names);
+    return listing;
+}
+#else
+SubFolderListing ListSubFolders(const QString& folder) {
+    SubFolderListing listing;
+    const QFileInfo info(folder);
+    if (!info.exists() || !info.isDir()) {
+        listing.error = kErrorPathNotFound;
+        listing.description = QStringLiteral("Path not found");
+        return listing;
+    }
+    if (!info.isReadable()) {
+        listing.error = kErrorPermissionDenied;
+        listing.description = QStringLiteral("Permission denied");
+        return listing;
+    }
+    listing.names = QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::System);
+    sortByName(listing.names);
+    return listing;
+}
+#endif
+
+bool HasUnsafeCharacters(const QString& name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) {
+        const char16_t code = c.unicode();
+        return code < 32 || code == u'?' || (code >= 127 && code <= 159);
+    });
+}
+
+bool IsWalkableName(const QString& name) {
+    return name.size() < kMaxPathLength && !HasUnsafeCharacters(name) &&
+           !name.contains(QLatin1Char('?')) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
+}
+
+void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
+                           const SubFolderLister& lister) {
+    ErrorTrap trap(ui, kWalkLocation);
+    QStringList nextLevel;
+
+    // Entries that cannot be listed leave `folders` while it is gone through, so the
+    // pass runs over the entries as they were given.
+    const QStringList given = folders;
+    for (const QString& folder : given) {
+        if (QuitRequested())
+            return;
+        trap.step(102, [&] {
+            if (!IsFolder(folder) || folder.size() >= kMaxPathLength)
+                return;
+            PumpEvents();
+            if (QuitRequested() || !isWalkedFolder(folder))
+                return;
+            const SubFolderListing listing = lister(folder);
+            for (const QString& name : listing.names) {
+                PumpEvents();
+                if (QuitRequested())
+                    return;
+                if (!IsWalkableName(name))
+                    continue;
+                const QString path = folder + name;
+                if (QFileInfo(path).isSymLink() && leadsBack(folder, path))
+                    continue;
+                nextLevel.append(path + kSeparator);
+            }
+            if (listing.error == kErrorPermissionDenied || listing.error == kErrorPathNotFound)
+                folders.removeOne(folder);
+        });
+    }
+
+    if (recurse && !nextLevel.isEmpty())
+        trap.step(104, [&] { GetSubDirectories2016(ui, nextLevel, true, lister); });
+
+    for (const QString& folder : std::as_const(nextLevel)) {
+        if (QuitRequested())
+            return;
+        trap.step(106, [&] {
+            if (!IsFolder(folder))
+                return;
+            PumpEvents();
+            if (!QuitRequested() && isWalkedFolder(folder))
+                folders.append(folder);
+        });
+    }
+}

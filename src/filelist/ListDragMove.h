@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class WindowPointer;
+
+// Reordering the list by dragging an item: while the button is held, the dragged item's
+// text and the text of the item under the pointer change places (a swap, not a shift),
+// and the item under the pointer becomes the dragged one. Equal texts are never swapped,
+// so an item never passes a duplicate of itself.
+class ListDragMove {
+public:
+    ListDragMove(QTreeWidget& list, WindowPointer& windowPointer, QString programFolder);
+
+    void buttonPressed();
+    // An item was pressed: the list shows the drag picture and the selected item is the
+    // one being dragged.
+    void itemClicked();
+    // The pointer moved to `position` (in the list's item area coordinates).
+    void pointerMoved(const QPoint& position);
+    void buttonReleased();
+
+    bool dragging() const { return dragging_; }
+    // 1-based index of the dragged item, 0 when there is none.
+    int draggedIndex() const;
+
+    // Where the mouse cursor is on the screen; replaceable so that the scrolling rule,
+    // which reads absolute screen rows, can be exercised anywhere.
+    std::function<QPoint()> cursorPosition;
+
+    // Above screen row 305 the item before the one under the pointer is brought into
+    // view, below row 364 the item after it.
+    static constexpr int kScrollUpBelowRow = 305;
+    static constexpr int kScrollDownAboveRow = 364;
+
+private:
+    void scrollAround(int index);
+
+    QTreeWidget& list_;
+    WindowPointer& windowPointer_;
+    QString dragPicture_;
+    bool dragging_ = false;
+    // A persistent index forgets an item that is removed meanwhile.
+    QPersistentModelIndex dragged_;
+};
