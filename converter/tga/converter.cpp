@@ -1,5 +1,6 @@
 #include "tga/converter.h"
 
+#include "tga/digest.h"
 #include "tga/row_decoder.h"
 #include "tga/row_encoder.h"
 
@@ -88,13 +89,14 @@ Error encode(ByteSource& input, ByteSink& output, Conversion& result) {
     if (auto e = read_header(input, layout))
         return e;
 
-    const std::size_t io_size = io_buffer_size(input.size());
     const std::size_t row_bytes = static_cast<std::size_t>(layout.row_bytes);
+    // Raw rows are used in place in the read buffer, so it must hold a whole row.
+    const std::size_t io_size = std::max(io_buffer_size(input.size()), row_bytes);
     const std::size_t max_encoded = RowEncoder::max_encoded_size(layout.width, layout.pixel_bytes);
     const std::size_t out_size = std::max(io_size, 2 * max_encoded);
     auto in_buffer = buffer_of(io_size);
     auto out_buffer = buffer_of(out_size);
-    auto row = buffer_of(row_bytes);
+    auto row_buffer = buffer_of(row_bytes);
     RowEncoder encoder(layout.width);
     BufferedWriter writer(output, 0, std::span(out_buffer.get(), out_size));
 
@@ -114,16 +116,24 @@ Error encode(ByteSource& input, ByteSink& output, Conversion& result) {
         left -= n;
     }
 
-    RowDecoder decoder(reader, layout.pixel_bytes, layout.width, layout.input_is_rle, true);
+    RowDecoder decoder(reader, layout.pixel_bytes, layout.width, layout.input_is_rle,
+                       std::span(row_buffer.get(), row_bytes));
     result.row_offsets.resize(layout.height);
+    result.row_digests.resize(layout.height);
     for (std::uint32_t y = 0; y < layout.height; ++y) {
-        if (auto e = decoder.next_row(row.get()))
+        const std::uint8_t* row = nullptr;
+        if (auto e = decoder.next_row(row))
             return e;
         result.row_offsets[y] = writer.position();
         std::uint8_t* out = nullptr;
         if (auto e = writer.reserve(max_encoded, out))
             return e;
-        writer.advance(encoder.encode(row.get(), layout.width, layout.pixel_bytes, out));
+        const std::size_t n = encoder.encode(row, layout.width, layout.pixel_bytes, out);
+        // Decoded against the input byte for byte while both are still in cache.
+        if (!packets_match_row({out, n}, layout.pixel_bytes, layout.width, row))
+            return {ErrorCode::verify_failed, "an encoded row does not decode to the input row"};
+        result.row_digests[y] = row_digest(out, n);
+        writer.advance(n);
     }
     if (auto e = decoder.finish())
         return e;
@@ -155,8 +165,9 @@ Error verify(ByteSource& input, ByteSource& output, const Conversion& c) {
     if (written.header != expected)
         return {ErrorCode::verify_failed, "header differs"};
 
-    const std::size_t io_size = io_buffer_size(input.size());
-    const std::size_t row_bytes = static_cast<std::size_t>(c.layout.row_bytes);
+    const std::size_t max_encoded =
+        RowEncoder::max_encoded_size(c.layout.width, c.layout.pixel_bytes);
+    const std::size_t io_size = std::max(io_buffer_size(output.size()), max_encoded);
     auto in_buffer = buffer_of(io_size);
     auto out_buffer = buffer_of(io_size);
     if (auto e = compare_ranges(input, output, header_size, c.layout.pixel_data_offset,
@@ -164,27 +175,26 @@ Error verify(ByteSource& input, ByteSource& output, const Conversion& c) {
                                 std::span(out_buffer.get(), io_size)))
         return e;
 
-    auto in_row = buffer_of(row_bytes);
-    auto out_row = buffer_of(row_bytes);
-    BufferedReader in_reader(input, c.layout.pixel_data_offset,
-                             std::span(in_buffer.get(), io_size));
+    // encode() decoded every row against its input byte for byte before writing it. Here the
+    // file read back must hold those very rows: each one where it was written, made of whole
+    // packets that stay inside it, with the fingerprint of the bytes that were encoded.
     BufferedReader out_reader(output, c.layout.pixel_data_offset,
                               std::span(out_buffer.get(), io_size));
-    const unsigned pb = c.layout.pixel_bytes;
-    RowDecoder in_rows(in_reader, pb, c.layout.width, c.layout.input_is_rle, true);
-    RowDecoder out_rows(out_reader, pb, c.layout.width, true, false);
     for (std::uint32_t y = 0; y < c.layout.height; ++y) {
-        if (out_reader.position() != c.row_offsets[y])
+        const std::uint64_t end =
+            y + 1 < c.layout.height ? c.row_offsets[y + 1] : c.output_pixel_end;
+        if (out_reader.position() != c.row_offsets[y] || end < c.row_offsets[y] ||
+            end - c.row_offsets[y] > max_encoded)
             return {ErrorCode::verify_failed, "a row does not start where it was written"};
-        if (auto e = in_rows.next_row(in_row.get()))
-            return e;
-        if (auto e = out_rows.next_row(out_row.get()))
+        const std::size_t length = static_cast<std::size_t>(end - c.row_offsets[y]);
+        const std::uint8_t* packets = nullptr;
+        if (auto e = out_reader.view(length, packets))
             return as_verify_failure(e);
-        if (std::memcmp(in_row.get(), out_row.get(), row_bytes) != 0)
-            return {ErrorCode::verify_failed, "decoded pixels differ from the input"};
+        if (!packets_fill_row({packets, length}, c.layout.pixel_bytes, c.layout.width))
+            return {ErrorCode::verify_failed, "a written row is not made of whole packets"};
+        if (row_digest(packets, length) != c.row_digests[y])
+            return {ErrorCode::verify_failed, "a written row differs from the encoded one"};
     }
-    if (auto e = out_rows.finish())
-        return as_verify_failure(e);
     if (out_reader.position() != c.output_pixel_end)
         return {ErrorCode::verify_failed, "pixel data ends in the wrong place"};
 
@@ -210,7 +220,8 @@ Error verify(ByteSource& input, ByteSource& output, const Conversion& c) {
         return {ErrorCode::verify_failed, "footer or extension offsets do not follow the data"};
 
     ComparingSink compare(output, c.output_pixel_end, std::span(out_buffer.get(), io_size));
-    BufferedWriter through(compare, c.output_pixel_end, std::span(in_row.get(), row_bytes));
+    auto through_buffer = buffer_of(io_size);
+    BufferedWriter through(compare, c.output_pixel_end, std::span(through_buffer.get(), io_size));
     if (auto e = write_tail(input, c.tail, delta, c.row_offsets, through,
                             std::span(in_buffer.get(), io_size)))
         return e;

@@ -20,6 +20,7 @@ struct Conversion {
     std::uint64_t output_pixel_end = 0;
     std::uint64_t output_size = 0;
     std::vector<std::uint64_t> row_offsets; // output offset of each row, in stored order
+    std::vector<std::uint64_t> row_digests; // fingerprint of each row's encoded bytes
 };
 
 // Streams the input once: header, image ID and colour map copied, each row decoded and
@@ -27,8 +28,11 @@ struct Conversion {
 // rows plus I/O buffers, whatever the image size.
 Error encode(ByteSource& input, ByteSink& output, Conversion& result);
 
-// Decodes what was written, row by row against the input, and checks every byte outside
-// the pixel data. Any difference is verify_failed; input read faults keep their own code.
+// encode() decodes every encoded row against its input row byte for byte before writing
+// it. verify() then reads the written file back: it must parse as a TGA file, hold each
+// row where it was written as whole packets that stay inside it, with the fingerprint of
+// the bytes encoded, and match the input in every byte outside the pixel data (offsets
+// moved). Any difference is verify_failed; input read faults keep their own code.
 Error verify(ByteSource& input, ByteSource& output, const Conversion& conversion);
 
 // encode + verify entirely in memory, for tests and the fuzzer.

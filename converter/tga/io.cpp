@@ -46,6 +46,29 @@ Error BufferedReader::read(std::uint8_t* out, std::size_t count) {
     return no_error();
 }
 
+Error BufferedReader::view(std::size_t count, const std::uint8_t*& out) {
+    if (end_ - pos_ < count) {
+        if (count > buffer_.size())
+            return {ErrorCode::read_failed, "internal: read buffer too small"};
+        const std::size_t kept = end_ - pos_;
+        std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+        base_ += pos_;
+        pos_ = 0;
+        end_ = kept;
+        const std::uint64_t size = source_.size();
+        const std::uint64_t next = base_ + end_;
+        const std::uint64_t want = std::min<std::uint64_t>(buffer_.size() - end_, size - next);
+        if (end_ + want < count)
+            return truncated("file ends inside the pixel data");
+        if (auto e = source_.read_at(next, buffer_.subspan(end_, static_cast<std::size_t>(want))))
+            return e;
+        end_ += static_cast<std::size_t>(want);
+    }
+    out = buffer_.data() + pos_;
+    pos_ += count;
+    return no_error();
+}
+
 Error BufferedWriter::flush() {
     if (used_ == 0)
         return no_error();

@@ -40,6 +40,10 @@ public:
     BufferedReader(ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> buffer);
 
     Error read(std::uint8_t* out, std::size_t count);
+    // Points at the next `count` bytes inside the buffer (moving what is left to its front
+    // and refilling when they straddle its end) and consumes them. `count` must not exceed
+    // the buffer's size. The view lasts until the next call.
+    Error view(std::size_t count, const std::uint8_t*& out);
     Error read_byte(std::uint8_t& out) {
         if (pos_ == end_) {
             if (auto e = refill())

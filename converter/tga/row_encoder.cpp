@@ -9,6 +9,13 @@ namespace {
 
 constexpr std::uint8_t run_bit = 0x80;
 
+// The encoder's steps are lambdas sharing its state; inlining them is what makes it fast.
+#if defined(__GNUC__)
+#define INLINE __attribute__((always_inline))
+#else
+#define INLINE
+#endif
+
 template <unsigned B> inline bool same_pixel(const std::uint8_t* a, const std::uint8_t* b) {
     if constexpr (B == 1) {
         return *a == *b;
@@ -30,43 +37,203 @@ template <unsigned B> inline bool same_pixel(const std::uint8_t* a, const std::u
     }
 }
 
+// First pixel at or after `from` that differs from pixel p (or width). Compares 24 bytes, a
+// whole number of pixels of any size, at a time: long runs are what textures are made of.
+template <unsigned B>
+std::uint32_t run_end(const std::uint8_t* row, std::uint32_t p, std::uint32_t from,
+                      std::uint32_t width) {
+    constexpr std::uint32_t chunk_pixels = 24 / B;
+    const std::uint8_t* first = row + std::size_t{p} * B;
+    std::uint32_t e = from;
+    // Most runs in a texture are short: look at a few pixels before setting up the pattern.
+    for (const std::uint32_t stop = std::min(width, from + 8); e < stop; ++e) {
+        if (!same_pixel<B>(row + std::size_t{e} * B, first))
+            return e;
+    }
+    std::uint8_t pattern[24];
+    std::memcpy(pattern, row + std::size_t{p} * B, B);
+    for (unsigned have = B; have < 24; have *= 2) // B divides 24: doubling fills it exactly
+        std::memcpy(pattern + have, pattern, std::min(have, 24 - have));
+    std::uint64_t w[3];
+    std::memcpy(w, pattern, 24);
+    while (width - e >= chunk_pixels) {
+        std::uint64_t v[3];
+        std::memcpy(v, row + std::size_t{e} * B, 24);
+        if (((v[0] ^ w[0]) | (v[1] ^ w[1]) | (v[2] ^ w[2])) != 0)
+            break;
+        e += chunk_pixels;
+    }
+    while (e < width && same_pixel<B>(row + std::size_t{e} * B, first))
+        ++e;
+    return e;
+}
+
+// First s >= p whose pixel equals the next one, or width - 1 when there is none. Blocks of
+// pixels are tested without an early exit, which compilers turn into vector code: most
+// rows of a photograph-like texture have no equal neighbours for long stretches.
+template <unsigned B>
+std::uint32_t distinct_end(const std::uint8_t* row, std::uint32_t p, std::uint32_t width) {
+    constexpr std::uint32_t block = 32;
+    // Short stretches are the common case between runs: test a few pixels one by one first.
+    std::uint32_t s = p;
+    for (const std::uint32_t stop = std::min(width - 1, p + 16); s < stop; ++s) {
+        if (same_pixel<B>(row + std::size_t{s} * B, row + std::size_t{s + 1} * B))
+            return s;
+    }
+    while (s + block < width) { // pixels s .. s + block exist
+        const std::uint8_t* q = row + std::size_t{s} * B;
+        unsigned any = 0;
+        for (std::uint32_t k = 0; k < block; ++k)
+            any |= same_pixel<B>(q + k * B, q + (k + 1) * B) ? 1u : 0u;
+        if (any)
+            break;
+        s += block;
+    }
+    while (s + 1 < width && !same_pixel<B>(row + std::size_t{s} * B, row + std::size_t{s + 1} * B))
+        ++s;
+    return s;
+}
+
+// choice[] values for a packet of n pixels (index n, 1..128), so that the choices along a
+// stretch are copied as one block instead of computed pixel by pixel.
+struct ChoiceTables {
+    std::uint8_t raw[RowEncoder::max_packet_pixels + 1];
+    std::uint8_t run[RowEncoder::max_packet_pixels + 1];
+    constexpr ChoiceTables() : raw(), run() {
+        for (unsigned n = 1; n <= RowEncoder::max_packet_pixels; ++n) {
+            raw[n] = static_cast<std::uint8_t>(n - 1);
+            run[n] = static_cast<std::uint8_t>(run_bit | (n - 1));
+        }
+    }
+};
+constexpr ChoiceTables choice_tables;
+
+// Sliding-window minimum of cost[j] - j * B over the raw-packet start candidates j, as a
+// monotonic deque in a fixed ring: at most 128 live entries plus the two pushed after a
+// long run, so 256 slots never overflow.
+class StartWindow {
+public:
+    void push(std::uint32_t j, std::int32_t score) {
+        while (tail_ != head_ && score_[(tail_ - 1) & 255] >= score)
+            --tail_;
+        at_[tail_ & 255] = j;
+        score_[tail_ & 255] = score;
+        ++tail_;
+    }
+    // Drops candidates too far back for a packet ending at i. The newest (i - 1) stays.
+    void expire(std::uint32_t i) {
+        while (at_[head_ & 255] + RowEncoder::max_packet_pixels < i)
+            ++head_;
+    }
+    std::uint32_t best_start() const { return at_[head_ & 255]; }
+    std::int32_t best_score() const { return score_[head_ & 255]; }
+
+private:
+    std::uint32_t at_[256];
+    std::int32_t score_[256];
+    std::uint32_t head_ = 0;
+    std::uint32_t tail_ = 0;
+};
+
+// cost[i] is the best size of the first i pixels, choice[i] the last packet of that best.
+// The plain step below is exact anywhere; most prefixes are filled in bulk instead, because
+// their answer is known in closed form (checked against exhaustive search in the tests).
+// For a run of L equal pixels starting at p:
+//  - i = p + 1: a one-pixel run never beats a raw packet from the window's best start, so
+//    the prefix ends in that raw packet. The same holds for every pixel that differs from
+//    its predecessor, and the best start stays the best until it leaves the window, so
+//    whole stretches of such pixels are filled at once.
+//  - i = p + 2: needs the plain step (a raw packet may take the run's first two pixels).
+//  - p + 3 <= i <= p + L: a run packet ending at i is at least as good as any raw one.
+//    A raw packet starting inside the run can only pay off from p + L - 2 or p + L - 1,
+//    so the other starts never enter the window.
 template <unsigned B>
 std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_t* cost,
                        std::uint8_t* choice, std::uint32_t* packet_ends, std::uint8_t* out) {
     constexpr std::int32_t pb = B;
-    constexpr std::uint32_t window = RowEncoder::max_packet_pixels;
-    // Monotonic deque of raw-packet start candidates j, ordered by cost[j] - j*B. It never
-    // holds more than `window` entries, so a fixed ring of 256 slots is enough.
-    std::uint32_t start_at[256];
-    std::int32_t start_score[256];
-    std::uint32_t head = 0;
-    std::uint32_t tail = 0;
+    constexpr std::uint32_t limit = RowEncoder::max_packet_pixels;
+    auto score = [cost](std::uint32_t j) { return cost[j] - static_cast<std::int32_t>(j) * pb; };
+    StartWindow window;
 
-    cost[0] = 0;
-    std::uint32_t run = 0; // equal pixels ending at pixel i-1
-    for (std::uint32_t i = 1; i <= width; ++i) {
-        const std::int32_t score = cost[i - 1] - static_cast<std::int32_t>(i - 1) * pb;
-        while (tail != head && start_score[(tail - 1) & 255] >= score)
-            --tail;
-        start_at[tail & 255] = i - 1;
-        start_score[tail & 255] = score;
-        ++tail;
-        if (start_at[head & 255] + window < i)
-            ++head;
-
-        const std::uint8_t* p = row + std::size_t{i - 1} * B;
-        run = (i >= 2 && same_pixel<B>(p, p - B)) ? run + 1 : 1;
-        const std::uint32_t run_len = std::min(run, window);
+    auto step = [&](std::uint32_t i, std::uint32_t run) INLINE {
+        window.push(i - 1, score(i - 1));
+        window.expire(i);
+        const std::uint32_t run_len = std::min(run, limit);
         const std::int32_t run_cost = cost[i - run_len] + 1 + pb;
-        const std::int32_t raw_cost =
-            start_score[head & 255] + 1 + static_cast<std::int32_t>(i) * pb;
+        const std::int32_t raw_cost = window.best_score() + 1 + static_cast<std::int32_t>(i) * pb;
         if (run_cost <= raw_cost) {
             cost[i] = run_cost;
             choice[i] = static_cast<std::uint8_t>(run_bit | (run_len - 1));
         } else {
             cost[i] = raw_cost;
-            choice[i] = static_cast<std::uint8_t>(i - start_at[head & 255] - 1);
+            choice[i] = static_cast<std::uint8_t>(i - window.best_start() - 1);
         }
+    };
+
+    // Prefix ends i in [first, last], each just after a pixel that differs from the one
+    // before it: all end in a raw packet from the window's best start.
+    auto fill_distinct = [&](std::uint32_t first, std::uint32_t last) INLINE {
+        for (std::uint32_t i = first; i <= last;) {
+            window.push(i - 1, score(i - 1));
+            window.expire(i);
+            const std::uint32_t start = window.best_start();
+            const std::int32_t base = window.best_score() + 1;
+            const std::uint32_t end = std::min(last, start + limit);
+            std::memcpy(choice + i, choice_tables.raw + (i - start), end - i + 1);
+            // Later steps read cost[] only at the last two prefixes of a stretch (a run may
+            // start at the last pixel); end-1 < i is the previous block's end, already set.
+            cost[end] = base + static_cast<std::int32_t>(end) * pb;
+            if (end > i)
+                cost[end - 1] = base + static_cast<std::int32_t>(end - 1) * pb;
+            // The starts i .. end-1 all score `base`; only the newest can matter.
+            if (end > i)
+                window.push(end - 1, base);
+            i = end + 1;
+        }
+    };
+
+    // Prefix ends p+3 .. e inside a run of equal pixels p .. e-1: runs only, the last one as
+    // long as allowed, the ones before it 128 long. Only the costs at e-2, e-1 and e are
+    // read later.
+    auto fill_run = [&](std::uint32_t p, std::uint32_t e) INLINE {
+        const std::uint32_t ramp_end = std::min(e, p + limit);
+        std::memcpy(choice + p + 3, choice_tables.run + 3, ramp_end - p - 2);
+        if (e > p + limit)
+            std::memset(choice + p + limit + 1, run_bit | (limit - 1), e - p - limit);
+        auto run_cost_at = [&](std::uint32_t i) {
+            // Whole 128-pixel runs back to the first 128 pixels, then one run from p.
+            const std::uint32_t full = (i - p - 1) / limit;
+            const std::uint32_t k = i - full * limit;
+            const std::int32_t first = k >= p + 3 ? cost[p] + 1 + pb : cost[k];
+            return first + static_cast<std::int32_t>(full) * (1 + pb);
+        };
+        const std::int32_t at_e2 = run_cost_at(e - 2);
+        const std::int32_t at_e1 = run_cost_at(e - 1);
+        const std::int32_t at_e = run_cost_at(e);
+        cost[e - 2] = at_e2;
+        cost[e - 1] = at_e1;
+        cost[e] = at_e;
+        // Within one 128-pixel run e-1 costs what e-2 does and scores lower, which would
+        // push e-2 straight back out.
+        if (e - 2 >= p + 2 && at_e1 != at_e2)
+            window.push(e - 2, score(e - 2));
+        window.push(e - 1, score(e - 1));
+    };
+
+    cost[0] = 0;
+    std::uint32_t p = 0;
+    while (p < width) {
+        const std::uint32_t s = distinct_end<B>(row, p, width); // p .. s-1 differ from the next
+        if (s + 1 >= width) {
+            fill_distinct(p + 1, width);
+            break;
+        }
+        fill_distinct(p + 1, s + 1); // the run's first pixel differs from its predecessor too
+        const std::uint32_t e = run_end<B>(row, s, s + 2, width); // s and s+1 are equal
+        step(s + 2, 2);
+        if (e - s >= 3)
+            fill_run(s, e);
+        p = e;
     }
 
     std::uint32_t count = 0;

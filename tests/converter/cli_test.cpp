@@ -1,0 +1,228 @@
+// The contract the GUI relies on, checked on the real program: exit codes per failure
+// class, one stderr line naming the file, nothing at the output path unless it succeeded,
+// an existing output never replaced, and file names taken literally.
+
+#include "tga/converter.h"
+#include "tga_builder.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tga_test::Bytes;
+
+const fs::path corpus = TARNWICK_CORPUS_DIR;
+
+struct Result {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/nconvert-cli-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        valid = dir / "valid.tga";
+        tga_test::TgaFile f;
+        f.width = 40;
+        f.height = 3;
+        f.pixels = tga_test::textured_pixels(f.width, f.height, 3, 1);
+        f.footer = f.extension_area = f.scan_line_table = true;
+        write(valid, tga_test::build(f));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static void write(const fs::path& p, const Bytes& b) {
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+
+    // Runs nconvert in `dir` with exactly these arguments: no shell, no re-splitting.
+    Result run(const std::vector<std::string>& args) const {
+        const fs::path out_file = dir / ".stdout", err_file = dir / ".stderr";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir.c_str()) != 0)
+                ::_exit(127);
+            const int o = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(o, 1);
+            ::dup2(e, 2);
+            std::vector<char*> argv{const_cast<char*>(NCONVERT_PATH)};
+            for (const auto& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(NCONVERT_PATH, argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        Result r;
+        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        r.out = slurp(out_file);
+        r.err = slurp(err_file);
+        fs::remove(out_file);
+        fs::remove(err_file);
+        return r;
+    }
+
+    // Files in the work folder other than the ones a test made: temporaries left behind.
+    std::vector<std::string> leftovers(const std::vector<std::string>& expected) const {
+        std::vector<std::string> extra;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (std::find(expected.begin(), expected.end(), name) == expected.end())
+                extra.push_back(name);
+        }
+        return extra;
+    }
+
+    fs::path dir;
+    fs::path valid;
+};
+
+TEST_F(Cli, WritesTheVerifiedImageAndSaysNothing) {
+    const Result r = run({"-c", "1", "-o", "out.tga", valid.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    Bytes expected;
+    ASSERT_FALSE(tga::convert_in_memory(tga_test::read_file(valid.string()), expected));
+    EXPECT_EQ(tga_test::read_file((dir / "out.tga").string()), expected);
+    EXPECT_EQ(leftovers({"valid.tga", "out.tga"}), std::vector<std::string>{});
+}
+
+TEST_F(Cli, EachFailureHasItsExitCodeOneLineAndNoOutput) {
+    fs::create_directory(dir / "folder");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exit_code;
+        std::string named; // must appear in the stderr line
+    };
+    const std::string v = valid.string();
+    const std::vector<Case> cases = {
+        {"no arguments", {}, 1, "usage"},
+        {"compression 2", {"-c", "2", "-o", "out.tga", v}, 1, "usage"},
+        {"compression value missing", {"-o", "out.tga", "-c", v}, 1, "usage"},
+        {"output missing", {"-c", "1", v}, 1, "usage"},
+        {"-o without a value", {"-o", v}, 1, "usage"},
+        {"unknown option", {"-q", "-c", "1", "-o", "out.tga", v}, 1, "usage"},
+        {"output twice", {"-o", "a.tga", "-o", "out.tga", v}, 1, "usage"},
+        {"input missing", {"-c", "1", "-o", "out.tga", "absent.tga"}, 2, "absent.tga"},
+        {"input is a folder", {"-c", "1", "-o", "out.tga", "folder"}, 2, "folder"},
+        {"unsupported type",
+         {"-c", "1", "-o", "out.tga",
+          (corpus / "image-rs/regression/flip-zero-height2.tga").string()},
+         3,
+         "flip-zero-height2.tga"},
+        {"malformed",
+         {"-c", "1", "-o", "out.tga", (corpus / "image-rs/regression/bad-color-map.tga").string()},
+         4,
+         "bad-color-map.tga"},
+        {"truncated",
+         {"-c", "1", "-o", "out.tga", (corpus / "pillow/cross_scan_line_truncated.tga").string()},
+         5,
+         "cross_scan_line_truncated.tga"},
+        {"output folder missing", {"-c", "1", "-o", "nowhere/out.tga", v}, 7, "nowhere/out.tga"},
+        {"output is a folder", {"-c", "1", "-o", "folder", v}, 7, "folder"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.name << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir / "out.tga")) << c.name;
+        EXPECT_EQ(leftovers({"valid.tga", "folder"}), std::vector<std::string>{}) << c.name;
+    }
+}
+
+TEST_F(Cli, NeverReplacesAnExistingOutput) {
+    write(dir / "out.tga", {'k', 'e', 'e', 'p'});
+    const Result r = run({"-c", "1", "-o", "out.tga", valid.string()});
+    EXPECT_EQ(r.exit_code, 7);
+    EXPECT_NE(r.err.find("out.tga"), std::string::npos);
+    EXPECT_EQ(slurp(dir / "out.tga"), "keep");
+    EXPECT_EQ(leftovers({"valid.tga", "out.tga"}), std::vector<std::string>{});
+}
+
+TEST_F(Cli, TakesTheLastArgumentAsInputEvenWithALeadingDash) {
+    for (const std::string input : {"-in.tga", "--help", "-o"}) {
+        fs::copy_file(valid, dir / input);
+        const Result r = run({"-c", "1", "-o", "out.tga", input});
+        EXPECT_EQ(r.exit_code, 0) << input << ": " << r.err;
+        EXPECT_TRUE(fs::is_regular_file(dir / "out.tga")) << input;
+        fs::remove(dir / "out.tga");
+        fs::remove(dir / input);
+    }
+}
+
+TEST_F(Cli, TakesTheOutputNameLiterally) {
+    const std::string name = "out#%%$$%d.tga";
+    const Result r = run({"-c", "1", "-o", name, valid.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir / name));
+    EXPECT_EQ(leftovers({"valid.tga", name}), std::vector<std::string>{});
+}
+
+TEST_F(Cli, CompressionOptionMayBeLeftOut) {
+    const Result r = run({"-o", "out.tga", valid.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir / "out.tga"));
+}
+
+TEST_F(Cli, HelpListsTheExitCodesAndVersionAnswers) {
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    for (const char* code : {"  1  usage", "  2  cannot read", "  3  ", "  4  ", "  5  ",
+                             "  6  verification", "  7  cannot write"})
+        EXPECT_NE(help.out.find(code), std::string::npos) << code;
+    const Result version = run({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out.rfind("nconvert ", 0), 0u);
+}
+
+TEST_F(Cli, TerminationMidRunLeavesNothingAtTheOutput) {
+    // A large input keeps the process busy long enough to be stopped while writing.
+    tga_test::TgaFile f;
+    f.width = 4096;
+    f.height = 2048;
+    f.pixel_bits = 32;
+    f.pixels = tga_test::textured_pixels(f.width, f.height, 4, 8);
+    write(dir / "big.tga", tga_test::build(f));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0)
+            ::_exit(127);
+        ::execl(NCONVERT_PATH, NCONVERT_PATH, "-o", "out.tga", "big.tga", nullptr);
+        ::_exit(127);
+    }
+    ::usleep(20000);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        EXPECT_TRUE(fs::is_regular_file(dir / "out.tga")); // finished before the signal
+    } else {
+        EXPECT_FALSE(fs::exists(dir / "out.tga"));
+        EXPECT_EQ(leftovers({"valid.tga", "big.tga"}), std::vector<std::string>{});
+    }
+}
+
+} // namespace
