@@ -3,6 +3,9 @@
 // files, and prints both wall times and their ratio.
 //
 //   bench_batch [small-count [large-count [rounds]]]     defaults: 1000 20 3
+//
+// The wait loop in between runs the same files through RunAndWait without windows, to
+// tell the wait's share from the windows' share.
 #include "app/Form1.h"
 #include "app/ReductionFlow.h"
 #include "common/Ui.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -60,6 +64,32 @@ QByteArray makeTga(int width, int height, unsigned seed) {
         --left;
     }
     return file;
+}
+
+// Processor time of this process and its ended children: steadier than wall time on a
+// shared machine, and it counts what the windows spend besides the converter's own work.
+double cpuSeconds() {
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <typename F> Timing measure(F&& work) {
+    const double cpuBefore = cpuSeconds();
+    Timing t;
+    t.wall = work();
+    t.cpu = cpuSeconds() - cpuBefore;
+    return t;
 }
 
 double median(std::vector<double> values) {
@@ -160,18 +190,26 @@ int main(int argc, char* argv[]) {
 
     SilentUi ui;
     AppContext context{ui, QCoreApplication::applicationDirPath(), QStringLiteral("Tarnwick")};
-    std::vector<double> bare, wait, run;
+    std::vector<double> bareWall, bareCpu, runWall, runCpu;
     for (int r = 0; r < rounds; ++r) {
-        bare.push_back(bareLoop(converter, inputs, work.filePath(QStringLiteral("bare"))));
-        wait.push_back(waitLoop(converter, inputs, work.filePath(QStringLiteral("wait"))));
-        run.push_back(batch(context, inputs));
-        std::printf("round %d: bare %.3f s, wait loop %.3f s, batch %.3f s\n", r + 1, bare.back(),
-                    wait.back(), run.back());
+        const Timing bare = measure(
+            [&] { return bareLoop(converter, inputs, work.filePath(QStringLiteral("bare"))); });
+        const Timing wait = measure(
+            [&] { return waitLoop(converter, inputs, work.filePath(QStringLiteral("wait"))); });
+        const Timing run = measure([&] { return batch(context, inputs); });
+        std::printf("round %d: bare %.3f s (cpu %.3f), wait loop %.3f s (cpu %.3f), "
+                    "batch %.3f s (cpu %.3f)\n",
+                    r + 1, bare.wall, bare.cpu, wait.wall, wait.cpu, run.wall, run.cpu);
+        bareWall.push_back(bare.wall);
+        bareCpu.push_back(bare.cpu);
+        runWall.push_back(run.wall);
+        runCpu.push_back(run.cpu);
     }
-    const double b = median(bare);
-    const double s = median(run);
     std::printf("%lld files (%d small, %d large), %.1f MB in\n",
                 static_cast<long long>(inputs.size()), small, large, bytes / 1048576.0);
-    std::printf("median bare loop %.3f s, median batch %.3f s, batch/bare %.3f\n", b, s, s / b);
+    std::printf("median wall: bare loop %.3f s, batch %.3f s, batch/bare %.3f\n", median(bareWall),
+                median(runWall), median(runWall) / median(bareWall));
+    std::printf("median cpu:  bare loop %.3f s, batch %.3f s, batch/bare %.3f\n", median(bareCpu),
+                median(runCpu), median(runCpu) / median(bareCpu));
     return 0;
 }
