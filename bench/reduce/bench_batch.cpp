@@ -6,6 +6,9 @@
 //
 // The wait loop in between runs the same files through RunAndWait without windows, to
 // tell the wait's share from the windows' share.
+//
+//   cmake --preset bench && cmake --build --preset bench --target bench_batch && \
+//       build/bench/bin/bench_batch
 #include "app/Form1.h"
 #include "app/ReductionFlow.h"
 #include "common/Ui.h"
