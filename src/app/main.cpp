@@ -1,4 +1,5 @@
 #include "app/Form1.h"
+#include "app/ReductionFlow.h"
 #include "common/QtUi.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
 
     Form1 form(context);
     form.Form_Load();
+    ReductionFlow reduction(context, form);
     if (const QScreen* screen = form.screen())
         form.move(screen->availableGeometry().center() - form.rect().center());
     form.show();

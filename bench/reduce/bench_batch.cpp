@@ -1,0 +1,218 @@
+// Runs a batch of small and large TGA files through "Start Reducing" in the real
+// windows (offscreen) and through a bare loop that starts the same converter on the same
+// files, and prints both wall times and their ratio.
+//
+//   bench_batch [small-count [large-count [rounds]]]     defaults: 1000 20 3
+//
+// The wait loop in between runs the same files through RunAndWait without windows, to
+// tell the wait's share from the windows' share.
+//
+//   cmake --preset bench && cmake --build --preset bench --target bench_batch && \
+//       build/bench/bin/bench_batch
+#include "app/Form1.h"
+#include "app/ReductionFlow.h"
+#include "common/Ui.h"
+#include "reduce/ConverterImage.h"
+#include "reduce/RunAndWait.h"
+#include "results/Form2.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+class SilentUi final : public Ui {
+public:
+    MessageAnswer message(const QString& text, const QString&, MessageButtons,
+                          MessageIcon) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return MessageAnswer::Ok;
+    }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFiles(const QString&, const QString&) override { return {}; }
+    QString browseForFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    void openFolder(const QString&) override {}
+};
+
+// An uncompressed true-colour image with runs of equal pixels and some noise.
+QByteArray makeTga(int width, int height, unsigned seed) {
+    QByteArray file(18, '\0');
+    file[2] = 2;
+    file[12] = static_cast<char>(width & 0xff);
+    file[13] = static_cast<char>(width >> 8);
+    file[14] = static_cast<char>(height & 0xff);
+    file[15] = static_cast<char>(height >> 8);
+    file[16] = 24;
+    file.reserve(18 + qsizetype(width) * height * 3);
+    std::mt19937 random(seed);
+    char pixel[3] = {};
+    int left = 0;
+    for (qsizetype i = 0; i < qsizetype(width) * height; ++i) {
+        if (left == 0) {
+            for (char& c : pixel)
+                c = static_cast<char>(random() & 0xff);
+            left = random() % 4 == 0 ? 1 : 1 + static_cast<int>(random() % 60);
+        }
+        file.append(pixel, 3);
+        --left;
+    }
+    return file;
+}
+
+// Processor time of this process and its ended children: steadier than wall time on a
+// shared machine, and it counts what the windows spend besides the converter's own work.
+double cpuSeconds() {
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <typename F> Timing measure(F&& work) {
+    const double cpuBefore = cpuSeconds();
+    Timing t;
+    t.wall = work();
+    t.cpu = cpuSeconds() - cpuBefore;
+    return t;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double bareLoop(const QString& converter, const QStringList& inputs, const QString& outFolder) {
+    QDir(outFolder).removeRecursively();
+    QDir().mkpath(outFolder);
+    QElapsedTimer clock;
+    clock.start();
+    int n = 0;
+    for (const QString& input : inputs) {
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(converter, {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-o"),
+                                  outFolder + QStringLiteral("/out%1.tga").arg(n++), input});
+        process.waitForFinished(-1);
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    QDir(outFolder).removeRecursively();
+    return seconds;
+}
+
+// The same loop through RunAndWait, without windows: the wait's own share.
+double waitLoop(const QString& converter, const QStringList& inputs, const QString& outFolder) {
+    QDir(outFolder).removeRecursively();
+    QDir().mkpath(outFolder);
+    QElapsedTimer clock;
+    clock.start();
+    int n = 0;
+    for (const QString& input : inputs)
+        RunAndWait(converter,
+                   {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-o"),
+                    outFolder + QStringLiteral("/out%1.tga").arg(n++), input},
+                   0, nullptr, QString(), 0, static_cast<int>(inputs.size()));
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    QDir(outFolder).removeRecursively();
+    return seconds;
+}
+
+double batch(AppContext& context, const QStringList& inputs) {
+    Form1 form1(context);
+    form1.Form_Load();
+    form1.show();
+    for (const QString& input : inputs)
+        form1.fileList().add(input);
+    ReductionFlow flow(context, form1);
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    form1.PushButton2->click();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const Form2* form2 = flow.results();
+    int reduced = 0;
+    for (int i = 0; i < form2->ListView1->topLevelItemCount(); ++i)
+        reduced += form2->ListView1->topLevelItem(i)->text(2) != QStringLiteral("Fail to reduce");
+    if (reduced != inputs.size())
+        std::fprintf(stderr, "only %d of %lld files reduced\n", reduced,
+                     static_cast<long long>(inputs.size()));
+    return seconds;
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int small = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int large = argc > 2 ? std::atoi(argv[2]) : 20;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+
+    QTemporaryDir work;
+    qputenv("TEMP", work.filePath(QStringLiteral("temp")).toLocal8Bit());
+    QDir().mkpath(work.filePath(QStringLiteral("temp")));
+    QDir().mkpath(work.filePath(QStringLiteral("in")));
+
+    QStringList inputs;
+    qint64 bytes = 0;
+    // The large files are spread evenly through the list.
+    const int stride = large > 0 ? (small + large) / large : 0;
+    for (int i = 0; i < small + large; ++i) {
+        const bool big = large > 0 && i % stride == 0 && i / stride < large;
+        const QByteArray image = big ? makeTga(1600, 1200, i) : makeTga(40, 30, i);
+        const QString path = work.filePath(QStringLiteral("in/file%1.tga").arg(i));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
+            return 1;
+        bytes += image.size();
+        inputs << path;
+    }
+    // The bare loop starts the very bytes the program carries.
+    const QString converter = work.filePath(ConverterFileName());
+    PlaceConverter(LoadConverterImage(), converter);
+
+    SilentUi ui;
+    AppContext context{ui, QCoreApplication::applicationDirPath(), QStringLiteral("Tarnwick")};
+    std::vector<double> bareWall, bareCpu, runWall, runCpu;
+    for (int r = 0; r < rounds; ++r) {
+        const Timing bare = measure(
+            [&] { return bareLoop(converter, inputs, work.filePath(QStringLiteral("bare"))); });
+        const Timing wait = measure(
+            [&] { return waitLoop(converter, inputs, work.filePath(QStringLiteral("wait"))); });
+        const Timing run = measure([&] { return batch(context, inputs); });
+        std::printf("round %d: bare %.3f s (cpu %.3f), wait loop %.3f s (cpu %.3f), "
+                    "batch %.3f s (cpu %.3f)\n",
+                    r + 1, bare.wall, bare.cpu, wait.wall, wait.cpu, run.wall, run.cpu);
+        bareWall.push_back(bare.wall);
+        bareCpu.push_back(bare.cpu);
+        runWall.push_back(run.wall);
+        runCpu.push_back(run.cpu);
+    }
+    std::printf("%lld files (%d small, %d large), %.1f MB in\n",
+                static_cast<long long>(inputs.size()), small, large, bytes / 1048576.0);
+    std::printf("median wall: bare loop %.3f s, batch %.3f s, batch/bare %.3f\n", median(bareWall),
+                median(runWall), median(runWall) / median(bareWall));
+    std::printf("median cpu:  bare loop %.3f s, batch %.3f s, batch/bare %.3f\n", median(bareCpu),
+                median(runCpu), median(runCpu) / median(bareCpu));
+    return 0;
+}

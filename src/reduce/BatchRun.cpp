@@ -1,0 +1,122 @@
+#include "reduce/BatchRun.h"
+
+#include "common/ApplicationError.h"
+#include "common/ErrorTrap.h"
+#include "common/FileHelpers.h"
+#include "common/Pointer.h"
+#include "common/ProgressDisplay.h"
+#include "common/Quit.h"
+#include "common/Ui.h"
+#include "filelist/FileList.h"
+#include "reduce/ConverterImage.h"
+#include "reduce/FileSizes.h"
+#include "reduce/ResultsTarget.h"
+#include "reduce/RunAndWait.h"
+#include "reduce/RunFolder.h"
+#include "reduce/TempFolder.h"
+#include "reduce/WorkingName.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+QStringList ConverterArguments(const QString& working, const QString& input) {
+    return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-o"), working, input};
+}
+
+bool IsNormalFile(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() && !info.isHidden();
+}
+
+void RunBatch(BatchRunHost& host) {
+    ErrorTrap trap(host.ui, QStringLiteral("in Pellmoor2021/08/31.Form1.PushButton2_Click "));
+    const QString separator = PathSeparator();
+
+    if (trap.test(100, [&] { return host.inputs.count() == 0; })) {
+        trap.step(174, [&] { host.ui.message(QStringLiteral("No files added."), host.appTitle); });
+        return;
+    }
+    trap.step(102, [&] { host.results().clearRows(); });
+    trap.step(104, [&] { host.results().replaceFileCollection(); });
+
+    QByteArray image;
+    trap.step(106, [&] { image = host.converterImage(); });
+    QString folder;
+    trap.step(108, [&] {
+        auto runFolder = std::make_unique<RunFolder>();
+        const QString made = runFolder->path();
+        const QString error = runFolder->errorString();
+        host.results().keepRunFolder(std::move(runFolder));
+        if (made.isEmpty())
+            throw ApplicationError(error);
+        folder = made;
+        const QString converter = folder + separator + ConverterFileName();
+        if (!FileExists(converter))
+            PlaceConverter(image, converter);
+    });
+    // Without a private folder there is no converter to start and no place for working
+    // files: every file then fails, as it would with an unwritable temporary folder.
+    QString converter;
+    trap.step(110, [&] {
+        if (!folder.isEmpty())
+            converter = folder + separator + ConverterFileName();
+    });
+
+    int n = 0;
+    trap.step(112, [&] { n = host.inputs.count(); });
+    for (int i = 1; i <= n && !QuitRequested(); ++i) {
+        QString input;
+        trap.step(114, [&] {
+            if (i > host.inputs.count())
+                throw ApplicationError(QStringLiteral("Index out of bounds"));
+            input = host.inputs.itemText(i);
+        });
+        trap.step(116, [&] {
+            host.progress.setPosition(static_cast<double>(i) / host.inputs.count() * 100);
+        });
+        trap.step(118, [&] {
+            host.progress.setCaption(QStringLiteral("Processing: ") + FileNamePart(input));
+        });
+        trap.step(120, [&] { PumpEvents(); });
+        trap.step(122, [&] { host.setMainPointer(kPointerBusy); });
+        int row = 0;
+        trap.step(124, [&] { row = host.results().addRow(FileNamePart(input)); });
+        trap.step(126,
+                  [&] { host.results().setSizeBefore(row, FormatFileSize(ReadFileSize(input))); });
+
+        QString extension;
+        trap.step(130, [&] { extension = WorkingExtension(input); });
+        QString working;
+        do {
+            QString name;
+            trap.step(132, [&] { name = WorkingName(extension, host.nextDigit); });
+            trap.step(144,
+                      [&] { working = folder.isEmpty() ? QString() : folder + separator + name; });
+        } while (trap.test(146, [&] { return FileExists(working); }) && !QuitRequested());
+        trap.step(148, [&] { host.results().appendWorkingFile(working, input); });
+
+        QStringList arguments;
+        trap.step(150, [&] { arguments = ConverterArguments(working, input); });
+        trap.step(152, [&] {
+            RunAndWait(converter, arguments, kHiddenWindow, &host.progress, host.progress.caption(),
+                       static_cast<int>(std::nearbyint(host.progress.position())),
+                       host.inputs.count(), host.starter);
+        });
+        if (trap.test(154, [&] { return IsNormalFile(working); }))
+            trap.step(156, [&] {
+                host.results().setSizeAfter(row, FormatFileSize(ReadFileSize(working)));
+            });
+        else
+            trap.step(
+                158, [&] { host.results().setSizeAfter(row, QString::fromLatin1(kFailToReduce)); });
+    }
+
+    trap.step(162, [&] { RemoveFile(converter); });
+    trap.step(164, [&] { host.setMainPointer(kPointerDefault); });
+    trap.step(166, [&] { host.progress.setPosition(0); });
+    trap.step(168, [&] { host.progress.setCaption(QStringLiteral("Progress Bar")); });
+    trap.step(170, [&] { host.showResults(); });
+    trap.step(172, [&] { host.hideMain(); });
+}

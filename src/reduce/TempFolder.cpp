@@ -1,0 +1,14 @@
+#include "reduce/TempFolder.h"
+
+#include <QDir>
+
+QString TemporaryFolder() {
+    const QString temp = qEnvironmentVariable("TEMP");
+    if (!temp.isEmpty() && !QDir(temp).isRoot())
+        return temp;
+    return QDir::tempPath();
+}
+
+QString PathSeparator() {
+    return QString(QDir::separator());
+}

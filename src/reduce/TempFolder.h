@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The folder that runs work in: the "TEMP" environment variable when it is set and not
+// empty, otherwise the platform's temporary folder. A drive or file-system root is never
+// used, since everyone may write there.
+QString TemporaryFolder();
+
+// The platform's path separator, used wherever this program joins a folder and a name.
+QString PathSeparator();

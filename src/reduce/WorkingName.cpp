@@ -1,0 +1,26 @@
+#include "reduce/WorkingName.h"
+
+#include <QRandomGenerator>
+
+QString FileNamePart(const QString& path) {
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return path.mid(cut + 1);
+}
+
+QString WorkingExtension(const QString& inputPath) {
+    return inputPath.mid(inputPath.lastIndexOf(QLatin1Char('.')) + 1);
+}
+
+QString WorkingName(const QString& extension, const std::function<int()>& nextDigit) {
+    QString name = QStringLiteral("qarnel");
+    for (int i = 0; i < 8; ++i)
+        name += QChar(u'0' + nextDigit());
+    return name + QLatin1Char('.') + extension;
+}
+
+int RandomWorkingDigit() {
+    // Reseeding from the clock before every digit, as a simple generator would, repeats
+    // the same name for a whole second; one well-seeded generator does not.
+    return static_cast<int>(QRandomGenerator::global()->bounded(1, 10));
+}

@@ -1,0 +1,13 @@
+#include "results/DesktopFolder.h"
+
+#include "common/ApplicationError.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString GetDesktopFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty())
+        throw ApplicationError(QStringLiteral("The desktop folder is unknown"));
+    return QDir::toNativeSeparators(desktop) + QDir::separator();
+}

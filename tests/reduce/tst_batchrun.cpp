@@ -1,0 +1,193 @@
+#include "RecordingProgress.h"
+#include "ScriptedUi.h"
+#include "TgaFixtures.h"
+#include "common/ApplicationError.h"
+#include "filelist/FileList.h"
+#include "reduce/BatchRun.h"
+#include "reduce/ConverterImage.h"
+#include "reduce/ResultsTarget.h"
+#include "reduce/RunAndWait.h"
+#include "reduce/RunFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+class PlainList final : public FileList {
+public:
+    int count() const override { return static_cast<int>(items.size()); }
+    QString itemText(int index) const override { return items.value(index - 1); }
+    void add(const QString& text) override { items << text; }
+    QStringList items;
+};
+
+// The results window reduced to what the run writes into it.
+class PlainResults final : public ResultsTarget {
+public:
+    void clearRows() override { rows.clear(); }
+    void replaceFileCollection() override {
+        working.clear();
+        inputs.clear();
+    }
+    void keepRunFolder(std::unique_ptr<RunFolder> kept) override { folder = std::move(kept); }
+    int addRow(const QString& name) override {
+        rows.append({name, QString(), QString()});
+        return static_cast<int>(rows.size());
+    }
+    void setSizeBefore(int row, const QString& text) override { rows[row - 1][1] = text; }
+    void appendWorkingFile(const QString& path, const QString& input) override {
+        working << path;
+        inputs << input;
+    }
+    void setSizeAfter(int row, const QString& text) override { rows[row - 1][2] = text; }
+
+    QList<QStringList> rows;
+    QStringList working;
+    QStringList inputs;
+    std::unique_ptr<RunFolder> folder;
+};
+
+struct Run {
+    Run() {
+        qputenv("TEMP", temp.path().toLocal8Bit());
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    ~Run() { qunsetenv("TEMP"); }
+
+    void go() {
+        BatchRunHost host{ui,
+                          QStringLiteral("Tarnwick"),
+                          list,
+                          bar,
+                          [this](int value) { pointers << value; },
+                          [this]() -> ResultsTarget& { return results; },
+                          [this] { ++shown; },
+                          [this] { ++hidden; },
+                          SystemProcessStarter(),
+                          LoadConverterImage,
+                          [this] { return nextDigit(); }};
+        RunBatch(host);
+    }
+
+    QTemporaryDir temp;
+    QTemporaryDir inputs;
+    ScriptedUi ui;
+    PlainList list;
+    RecordingProgress bar;
+    PlainResults results;
+    QList<int> pointers;
+    int shown = 0;
+    int hidden = 0;
+    std::function<int()> nextDigit = [] { return 5; };
+};
+
+const QString kLocation = QStringLiteral("in Pellmoor2021/08/31.Form1.PushButton2_Click ");
+} // namespace
+
+class BatchRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void takenWorkingNameIsDrawnAgain() {
+        Run run;
+        const QString input = run.inputs.filePath("Wall.TGA");
+        WriteBytes(input, MakeTga(16, 16, 3, 1));
+        run.list.add(input);
+        // The first name drawn is taken already: something sits there that must survive.
+        QString taken;
+        int drawn = 0;
+        run.nextDigit = [&] {
+            if (drawn == 0) {
+                taken = run.results.folder->path() + "/qarnel11111111.TGA";
+                WriteBytes(taken, "keep me");
+            }
+            return drawn++ < 8 ? 1 : 2;
+        };
+        run.go();
+
+        QCOMPARE(drawn, 16);
+        const QString folder = run.results.folder->path();
+        QCOMPARE(run.results.working, QStringList{folder + "/qarnel22222222.TGA"});
+        QCOMPARE(ReadBytes(taken), QByteArray("keep me"));
+        QCOMPARE(DecodeTga(ReadBytes(run.results.working[0])).pixels,
+                 DecodeTga(ReadBytes(input)).pixels);
+        QCOMPARE(run.results.rows[0][0], QStringLiteral("Wall.TGA"));
+        QVERIFY(run.ui.messages.isEmpty());
+    }
+
+    void progressAndPointerThroughTheRun() {
+        Run run;
+        const QString input = run.inputs.filePath("a.tga");
+        WriteBytes(input, MakeTga(4, 4, 3, 2));
+        for (int i = 0; i < 3; ++i)
+            run.list.add(input);
+        int digit = 0;
+        run.nextDigit = [&] { return 1 + (digit++ / 8) % 9; };
+        run.go();
+
+        QCOMPARE(run.bar.positions, QList<double>({1.0 / 3 * 100, 2.0 / 3 * 100, 100, 0}));
+        // Per file: its caption, and again after the wait; then the resting caption.
+        QCOMPARE(run.bar.captions,
+                 QStringList({"Processing: a.tga", "Processing: a.tga", "Processing: a.tga",
+                              "Processing: a.tga", "Processing: a.tga", "Processing: a.tga",
+                              "Progress Bar"}));
+        QCOMPARE(run.pointers, QList<int>({11, 11, 11, 0}));
+        QCOMPARE(run.shown, 1);
+        QCOMPARE(run.hidden, 1);
+        QCOMPARE(run.results.rows.size(), 3);
+        for (const QStringList& row : run.results.rows)
+            QCOMPARE(row.mid(0, 2), QStringList({"a.tga", "66 Bytes"}));
+    }
+
+    void temporaryFolderThatCannotHoldTheRun() {
+        Run run;
+        qputenv("TEMP", run.temp.filePath("missing").toLocal8Bit());
+        const QString input = run.inputs.filePath("a.tga");
+        WriteBytes(input, MakeTga(4, 4, 3, 3));
+        run.list.add(input);
+        run.list.add(input);
+        run.go();
+
+        // One report for the converter that could not be placed; the run goes on and
+        // every file fails without anything being written anywhere.
+        QCOMPARE(run.ui.messages.size(), 1);
+        QVERIFY(run.ui.messages[0].text.contains(kLocation + "at line 108\r\r"));
+        QCOMPARE(run.ui.messages[0].title, QStringLiteral("Application Error"));
+        QCOMPARE(run.results.rows.size(), 2);
+        QCOMPARE(run.results.rows[0], QStringList({"a.tga", "66 Bytes", "Fail to reduce"}));
+        QCOMPARE(run.results.rows[1], QStringList({"a.tga", "66 Bytes", "Fail to reduce"}));
+        QCOMPARE(run.results.working, QStringList({QString(), QString()}));
+        QCOMPARE(run.shown, 1);
+        QCOMPARE(QDir(run.temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    void missingConverterImageFailsEveryFile() {
+        Run run;
+        const QString input = run.inputs.filePath("a.tga");
+        WriteBytes(input, MakeTga(4, 4, 3, 4));
+        run.list.add(input);
+        BatchRunHost host{run.ui,
+                          QStringLiteral("Tarnwick"),
+                          run.list,
+                          run.bar,
+                          [](int) {},
+                          [&]() -> ResultsTarget& { return run.results; },
+                          [] {},
+                          [] {},
+                          SystemProcessStarter(),
+                          []() -> QByteArray { throw ApplicationError("Resource not found"); },
+                          [] { return 3; }};
+        RunBatch(host);
+        QCOMPARE(run.ui.messages.size(), 1);
+        QVERIFY(run.ui.messages[0].text.startsWith("Resource not found\r\n" + kLocation +
+                                                   "at line 106\r\r"));
+        QCOMPARE(run.results.rows[0][2], QStringLiteral("Fail to reduce"));
+        // An empty converter file was placed and could not run; it is gone at the end.
+        QVERIFY(!QFileInfo::exists(run.results.folder->path() + "/" + ConverterFileName()));
+    }
+};
+
+QTEST_GUILESS_MAIN(BatchRunTest)
+#include "tst_batchrun.moc"

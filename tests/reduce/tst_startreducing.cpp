@@ -1,0 +1,324 @@
+#include "IsolatedSettings.h"
+#include "ScriptedUi.h"
+#include "TgaFixtures.h"
+#include "app/Form1.h"
+#include "app/ReductionFlow.h"
+#include "common/CaptionedProgressBar.h"
+#include "common/Quit.h"
+#include "reduce/ConverterImage.h"
+#include "reduce/FileSizes.h"
+#include "reduce/RunAndWait.h"
+#include "results/Form2.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <functional>
+
+namespace {
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+
+// The real converter, watched: what the main window showed as each file started, and
+// a hook to act in the middle of the run.
+class WatchingStarter final : public ProcessStarter {
+public:
+    explicit WatchingStarter(Form1& form) : form_(form) {}
+    std::unique_ptr<ChildProcess> start(const QString& program, const QStringList& arguments,
+                                        int windowStyle, int& error) override {
+        programs << program;
+        argumentLists << arguments;
+        windowStyles << windowStyle;
+        captions << form_.ProgressBar1->caption();
+        positions << form_.ProgressBar1->position();
+        pointers << form_.pointer().value();
+        if (duringStart)
+            duringStart(static_cast<int>(programs.size()));
+        return SystemProcessStarter().start(program, arguments, windowStyle, error);
+    }
+    QStringList programs;
+    QList<QStringList> argumentLists;
+    QList<int> windowStyles;
+    QStringList captions;
+    QList<double> positions;
+    QList<int> pointers;
+    std::function<void(int)> duringStart;
+
+private:
+    Form1& form_;
+};
+
+struct Program {
+    Program() {
+        qputenv("TEMP", temp.path().toLocal8Bit());
+        QLocale::setDefault(kEnglish);
+        form1.Form_Load();
+        form1.show();
+    }
+    ~Program() { qunsetenv("TEMP"); }
+    IsolatedSettings settings;
+    QTemporaryDir temp;
+    QTemporaryDir inputs;
+    ScriptedUi ui;
+    AppContext context{ui, inputs.path(), QString()};
+    Form1 form1{context};
+    WatchingStarter starter{form1};
+    // Every caption reaches the bar at once, so each start sees its own file's caption.
+    std::unique_ptr<ReductionFlow> flow =
+        std::make_unique<ReductionFlow>(context, form1, starter, 0);
+
+    QStringList tempEntries() const {
+        return QDir(temp.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
+};
+
+QString corpus(const QString& relative) {
+    return qEnvironmentVariable("TARNWICK_CORPUS") + QLatin1Char('/') + relative;
+}
+
+QStringList row(const QTreeWidget& list, int index) {
+    const QTreeWidgetItem* item = list.topLevelItem(index);
+    if (!item)
+        return {};
+    return {item->text(0), item->text(1), item->text(2)};
+}
+} // namespace
+
+class StartReducingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { ClearQuitRequest(); }
+
+    void emptyListOnlySaysSo() {
+        Program program;
+        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+        QCOMPARE(program.ui.messages.size(), 1);
+        QCOMPARE(program.ui.messages[0].text, QStringLiteral("No files added."));
+        QCOMPARE(program.ui.messages[0].title, QStringLiteral("Tarnwick"));
+        QCOMPARE(program.ui.messages[0].icon, MessageIcon::None);
+        QCOMPARE(program.ui.messages[0].buttons, MessageButtons::Ok);
+        QCOMPARE(program.flow->results(), nullptr);
+        QVERIFY(program.starter.programs.isEmpty());
+        QVERIFY(program.form1.isVisible());
+        QCOMPARE(program.tempEntries(), QStringList());
+    }
+
+    void reducesEveryListedFile() {
+        Program program;
+        const QString in = program.inputs.path();
+        const QByteArray plain = MakeTga(64, 64, 3, 1); // 12,306 bytes
+        const QByteArray odd = MakeTga(300, 7, 4, 2);
+        const QString plainPath = in + "/plain.tga";
+        const QString oddPath = in + "/my pics/-o \"quoted\" name.TGA";
+        const QString textPath = in + "/notes.tga";
+        const QString noDotPath = in + "/README";
+        WriteBytes(plainPath, plain);
+        WriteBytes(oddPath, odd);
+        WriteBytes(textPath, "This is no picture at all.\n");
+        WriteBytes(noDotPath, plain);
+        // A list item that begins with "-" reaches the converter as its input, not as an
+        // option: the program runs in the inputs' folder and names the file relatively.
+        WriteBytes(in + "/-c 2 -o x.tga", odd);
+        const QString previousFolder = QDir::currentPath();
+        QDir::setCurrent(in);
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
+        const QStringList inputs = {
+            "-c 2 -o x.tga",
+            plainPath,
+            corpus("image-rs/testsuite/utc24.tga"),
+            corpus("image-rs/regression/overfull-image.tga"),
+            textPath,
+            oddPath,
+            in + "/gone.tga",
+            noDotPath,
+            corpus("pillow/200x32_la_bl_rle.tga"),
+        };
+        for (const QString& input : inputs)
+            program.form1.fileList().add(input);
+
+        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+
+        QVERIFY2(program.ui.messages.isEmpty(), qPrintable(program.ui.messages.value(0).text));
+        Form2* form2 = program.flow->results();
+        QVERIFY(form2);
+        QVERIFY(form2->isVisible());
+        QVERIFY(!program.form1.isVisible());
+        QCOMPARE(program.form1.ProgressBar1->position(), 0.0);
+        QCOMPARE(program.form1.ProgressBar1->caption(), QStringLiteral("Progress Bar"));
+        QCOMPARE(program.form1.pointer().value(), 0);
+        QCOMPARE(program.form1.fileList().count(), inputs.size());
+
+        // The private folder: the only thing in the temporary folder, owner-only, without
+        // the converter once the run is over, holding the working files.
+        const QString folder = form2->runFolderPath();
+        QCOMPARE(program.tempEntries(), QStringList{QFileInfo(folder).fileName()});
+        QCOMPARE(QFile::permissions(folder) & 0x7077,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!QFileInfo::exists(folder + "/" + ConverterFileName()));
+
+        // Every file went to the converter placed in that folder, hidden, with the working
+        // file and the input as plain arguments.
+        QCOMPARE(program.starter.programs,
+                 QStringList(inputs.size(), folder + "/" + ConverterFileName()));
+        QCOMPARE(form2->mColFiles.size(), inputs.size());
+        QCOMPARE(form2->rowInputs(), inputs);
+        for (int k = 0; k < inputs.size(); ++k) {
+            QCOMPARE(program.starter.argumentLists[k],
+                     QStringList({"-c", "1", "-o", form2->mColFiles[k], inputs[k]}));
+            QCOMPARE(program.starter.windowStyles[k], 0);
+            QCOMPARE(program.starter.captions[k], "Processing: " + QFileInfo(inputs[k]).fileName());
+            QCOMPARE(program.starter.positions[k], (k + 1) * 100.0 / inputs.size());
+            QCOMPARE(program.starter.pointers[k], 11);
+        }
+
+        const QRegularExpression working("^qarnel[1-9]{8}\\.(.*)$");
+        QCOMPARE(QSet<QString>(form2->mColFiles.begin(), form2->mColFiles.end()).size(),
+                 inputs.size());
+        for (int k = 0; k < inputs.size(); ++k) {
+            const QString& path = form2->mColFiles[k];
+            QVERIFY2(path.startsWith(folder + "/"), qPrintable(path));
+            const auto match = working.match(path.mid(folder.size() + 1));
+            QVERIFY2(match.hasMatch(), qPrintable(path));
+            QCOMPARE(match.captured(1), inputs[k].mid(inputs[k].lastIndexOf('.') + 1));
+        }
+
+        QTreeWidget& list = *form2->ListView1;
+        QCOMPARE(list.columnCount(), 3);
+        QCOMPARE(list.topLevelItemCount(), inputs.size());
+        const QStringList reduced = {"-c 2 -o x.tga", "plain.tga", "utc24.tga",
+                                     "-o \"quoted\" name.TGA", "200x32_la_bl_rle.tga"};
+        for (int k = 0; k < inputs.size(); ++k) {
+            const QStringList cells = row(list, k);
+            QCOMPARE(cells[0], QFileInfo(inputs[k]).fileName());
+            const QString workingPath = form2->mColFiles[k];
+            if (reduced.contains(cells[0])) {
+                const QByteArray before = ReadBytes(inputs[k]);
+                const QByteArray after = ReadBytes(workingPath);
+                QCOMPARE(cells[2], FormatFileSize(after.size(), kEnglish));
+                const TgaPixels a = DecodeTga(before);
+                const TgaPixels b = DecodeTga(after);
+                QVERIFY(a.ok && b.ok);
+                QCOMPARE(b.type, a.type | 8);
+                QCOMPARE(b.width, a.width);
+                QCOMPARE(b.height, a.height);
+                QCOMPARE(b.depth, a.depth);
+                QCOMPARE(b.pixels, a.pixels);
+            } else {
+                QCOMPARE(cells[2], QStringLiteral("Fail to reduce"));
+                QVERIFY(!QFileInfo::exists(workingPath));
+            }
+        }
+        QCOMPARE(row(list, 1), QStringList({"plain.tga", "12 KB", row(list, 1)[2]}));
+        QVERIFY(ReadBytes(form2->mColFiles[1]).size() < plain.size());
+        QCOMPARE(row(list, 4), QStringList({"notes.tga", "27 Bytes", "Fail to reduce"}));
+        QCOMPARE(row(list, 5)[1], QStringLiteral("8 KB")); // 8,418 bytes
+        QCOMPARE(row(list, 6), QStringList({"gone.tga", "", "Fail to reduce"}));
+        // No "." in the name: the whole path is the extension, which names no file.
+        QCOMPARE(row(list, 7), QStringList({"README", "12 KB", "Fail to reduce"}));
+        QCOMPARE(form2->mColFiles[7].mid(folder.size() + 1 + 15), noDotPath);
+
+        // Nothing else came into being in the private folder.
+        QStringList expected;
+        for (int k = 0; k < inputs.size(); ++k) {
+            if (reduced.contains(row(list, k)[0]))
+                expected << QFileInfo(form2->mColFiles[k]).fileName();
+        }
+        expected.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                        QDir::Name),
+                 expected);
+
+        // The results window goes with the program, and the private folder with it.
+        program.flow.reset();
+        QCOMPARE(program.tempEntries(), QStringList());
+    }
+
+    void secondClickDuringARunIsDropped() {
+        Program program;
+        const QString path = program.inputs.path() + "/a.tga";
+        WriteBytes(path, MakeTga(8, 8, 3, 3));
+        program.form1.fileList().add(path);
+        program.form1.fileList().add(path);
+        program.starter.duringStart = [&](int) {
+            QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+            QVERIFY(program.flow->running());
+        };
+        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+        QCOMPARE(program.starter.programs.size(), 2);
+        QCOMPARE(program.flow->results()->ListView1->topLevelItemCount(), 2);
+        QVERIFY(!program.flow->running());
+        QVERIFY(program.ui.messages.isEmpty());
+    }
+
+    void quittingMidRunStopsAndLeavesNothing() {
+        Program program;
+        const QString path = program.inputs.path() + "/a.tga";
+        WriteBytes(path, MakeTga(8, 8, 3, 4));
+        for (int i = 0; i < 4; ++i)
+            program.form1.fileList().add(path);
+        program.starter.duringStart = [&](int started) {
+            if (started == 2)
+                program.form1.close();
+        };
+        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+        QVERIFY(QuitRequested());
+        QCOMPARE(program.starter.programs.size(), 2);
+        QVERIFY(program.ui.messages.isEmpty());
+        QVERIFY(!program.flow->results()->isVisible());
+        program.flow.reset();
+        QCOMPARE(program.tempEntries(), QStringList());
+    }
+
+    void captionsReachTheBarPacedAndTheEndAtOnce() {
+        Program program;
+        program.flow =
+            std::make_unique<ReductionFlow>(program.context, program.form1, program.starter);
+        const QString path = program.inputs.path() + "/a.tga";
+        WriteBytes(path, MakeTga(8, 8, 3, 7));
+        for (int i = 0; i < 3; ++i)
+            program.form1.fileList().add(path);
+        QStringList shownAfterAWhile;
+        program.starter.duringStart = [&](int) {
+            QTest::qWait(2 * ReductionFlow::kProgressIntervalMs);
+            shownAfterAWhile << program.form1.ProgressBar1->caption();
+        };
+        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+        QCOMPARE(shownAfterAWhile, QStringList(3, "Processing: a.tga"));
+        QCOMPARE(program.form1.ProgressBar1->caption(), QStringLiteral("Progress Bar"));
+        QCOMPARE(program.form1.ProgressBar1->position(), 0.0);
+    }
+
+    void secondRunShowsOnlyItsOwnRows() {
+        Program program;
+        const QString a = program.inputs.path() + "/a.tga";
+        const QString b = program.inputs.path() + "/b.tga";
+        WriteBytes(a, MakeTga(8, 8, 3, 5));
+        WriteBytes(b, MakeTga(9, 9, 3, 6));
+        program.form1.fileList().add(a);
+        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+        Form2* form2 = program.flow->results();
+        const QString firstFolder = form2->runFolderPath();
+        form2->Text1->setText("/somewhere/");
+        form2->hide();
+        program.form1.show();
+
+        program.form1.fileList().add(b);
+        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+        QCOMPARE(program.flow->results(), form2);
+        QCOMPARE(form2->ListView1->columnCount(), 3);
+        QCOMPARE(form2->ListView1->topLevelItemCount(), 2);
+        QCOMPARE(form2->mColFiles.size(), 2);
+        QCOMPARE(form2->Text1->text(), QStringLiteral("/somewhere/"));
+        QVERIFY(form2->runFolderPath() != firstFolder);
+        QVERIFY(program.ui.messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(StartReducingTest)
+#include "tst_startreducing.moc"

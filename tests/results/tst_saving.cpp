@@ -1,0 +1,383 @@
+#include "../reduce/TgaFixtures.h"
+#include "IsolatedSettings.h"
+#include "ScriptedUi.h"
+#include "common/ApplicationError.h"
+#include "common/Quit.h"
+#include "common/Settings.h"
+#include "reduce/RunFolder.h"
+#include "results/Form2.h"
+#include "results/ReducedFileName.h"
+#include "results/SaveResults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+const QString kSave = QStringLiteral("in Pellmoor2021/08/31.Form2.PushButton6_Click ");
+const QString kMissing = QStringLiteral("Folder does not exist. Please select another folder.");
+
+// A results window after a run, without the run: rows and working files made by hand in
+// a private run folder, and a desktop of its own.
+struct Results {
+    explicit Results(const QStringList& inputNames = {}) {
+        qputenv("TEMP", temp.path().toLocal8Bit());
+        qputenv("HOME", home.path().toLocal8Bit());
+        QDir(home.path()).mkpath("Desktop");
+        form.Form_Load();
+        form.show();
+        for (const QString& name : inputNames)
+            addRow(name);
+    }
+    ~Results() {
+        qunsetenv("TEMP");
+        qputenv("HOME", oldHome);
+    }
+
+    // A row for the input `name` (a path below the inputs folder) with a working file
+    // holding distinct bytes; an empty working content leaves the file out (failed row).
+    void addRow(const QString& name, bool reduced = true) {
+        if (!form.runFolderPath().size()) {
+            form.replaceFileCollection();
+            form.keepRunFolder(std::make_unique<RunFolder>());
+        }
+        const int k = static_cast<int>(form.mColFiles.size());
+        const QString working =
+            form.runFolderPath() + QStringLiteral("/qarnel1111111%1.tga").arg(k + 1);
+        if (reduced)
+            WriteBytes(working, MakeTga(5 + k, 3, 3, k));
+        const int row = form.addRow(QFileInfo(name).fileName());
+        form.setSizeBefore(row, "1 KB");
+        form.appendWorkingFile(working, inputs.path() + "/" + name);
+        form.setSizeAfter(row, reduced ? "100 Bytes" : "Fail to reduce");
+    }
+
+    QStringList messageTexts() const {
+        QStringList texts;
+        for (const ShownMessage& m : ui.messages)
+            texts << m.text;
+        return texts;
+    }
+    QStringList outputEntries(const QString& folder) const {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    void save() { QTest::mouseClick(form.PushButton6, Qt::LeftButton); }
+
+    QByteArray oldHome = qgetenv("HOME");
+    IsolatedSettings settings;
+    QTemporaryDir temp;
+    QTemporaryDir home;
+    QTemporaryDir inputs;
+    QTemporaryDir out;
+    ScriptedUi ui;
+    AppContext context{ui, inputs.path(), QStringLiteral("Tarnwick")};
+    Form2 form{context};
+};
+} // namespace
+
+class SavingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { ClearQuitRequest(); }
+
+    void reducedFileName_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("plain") << "/in/photo.tga"
+                               << "photo-reduced.tga";
+        QTest::newRow("backslashes") << R"(C:\in\photo.tga)"
+                                     << "photo-reduced.tga";
+        QTest::newRow("inner dots, case kept") << "/in/scan.2021.TGA"
+                                               << "scan.2021-reduced.TGA";
+        QTest::newRow("nothing before the dot") << "/in/.tga"
+                                                << "-reduced.tga";
+        QTest::newRow("nothing after the dot") << "/in/frame."
+                                               << "frame-reduced.";
+        QTest::newRow("dot in a folder only counts in the name") << "/in/a.b/photo.tga"
+                                                                 << "photo-reduced.tga";
+        QTest::newRow("no folder") << "photo.tga"
+                                   << "photo-reduced.tga";
+    }
+    void reducedFileName() {
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QCOMPARE(ReducedFileName(input), output);
+    }
+
+    void reducedFileNameNeedsADot() {
+        QVERIFY_THROWS_EXCEPTION(ApplicationError, ReducedFileName("/in.d/README"));
+        QVERIFY_THROWS_EXCEPTION(ApplicationError, ReducedFileName(""));
+    }
+
+    void savesIntoTheDefaultDesktopFolder() {
+        Results results({"a/photo.tga", "b/scan.2021.TGA"});
+        const QString desktop = results.home.path() + "/Desktop/";
+        QCOMPARE(results.form.Text1->text(), desktop);
+        results.save();
+
+        QCOMPARE(results.messageTexts(), QStringList{"Done."});
+        QCOMPARE(results.ui.messages[0].title, QStringLiteral("Tarnwick"));
+        QCOMPARE(results.ui.messages[0].icon, MessageIcon::None);
+        QCOMPARE(results.outputEntries(desktop),
+                 QStringList({"photo-reduced.tga", "scan.2021-reduced.TGA"}));
+        QCOMPARE(ReadBytes(desktop + "photo-reduced.tga"), ReadBytes(results.form.mColFiles[0]));
+        QCOMPARE(ReadBytes(desktop + "scan.2021-reduced.TGA"),
+                 ReadBytes(results.form.mColFiles[1]));
+        // Saving leaves the window as it was.
+        QVERIFY(QFileInfo::exists(results.form.mColFiles[0]));
+        QCOMPARE(results.form.ListView1->topLevelItemCount(), 2);
+        QVERIFY(results.form.isVisible());
+    }
+
+    void typedFolderIsStoredAndUsed() {
+        Results results({"photo.tga"});
+        results.form.Text1->clear();
+        QTest::keyClicks(results.form.Text1, results.out.path());
+        QCOMPARE(ReadSetting("Output Folder", "none"), results.out.path());
+        results.save();
+        QCOMPARE(results.messageTexts(), QStringList{"Done."});
+        QCOMPARE(ReadBytes(results.out.path() + "/photo-reduced.tga"),
+                 ReadBytes(results.form.mColFiles[0]));
+    }
+
+    void browsedFolder_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a folder gets a separator") << "/srv/out"
+                                                   << "/srv/out/";
+        QTest::newRow("a root keeps its own") << "/"
+                                              << "/";
+    }
+    void browsedFolder() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, shown);
+        Results results;
+        WriteSetting("LastFolderDot", "/srv/last");
+        results.ui.browseAnswers << chosen;
+        QTest::mouseClick(results.form.PushButton7, Qt::LeftButton);
+        QCOMPARE(results.ui.browses.size(), 1);
+        QCOMPARE(results.ui.browses[0].owner, &results.form);
+        QCOMPARE(results.ui.browses[0].title, QStringLiteral("Please select folder:"));
+        QCOMPARE(results.ui.browses[0].start, QStringLiteral("/srv/last"));
+        QCOMPARE(results.form.Text1->text(), shown);
+        QCOMPARE(ReadSetting("LastFolderDot", "none"), chosen);
+        QCOMPARE(ReadSetting("Output Folder", "none"), shown);
+        QVERIFY(results.ui.messages.isEmpty());
+    }
+
+    void browsedFolderIsWhereTheCopiesGo() {
+        Results results({"photo.tga"});
+        results.ui.browseAnswers << results.out.path();
+        QTest::mouseClick(results.form.PushButton7, Qt::LeftButton);
+        QCOMPARE(results.ui.browses[0].start, QString()); // nothing chosen before
+        results.save();
+        QCOMPARE(results.outputEntries(results.out.path()), QStringList{"photo-reduced.tga"});
+    }
+
+    void cancelledBrowserChangesNothing() {
+        Results results;
+        WriteSetting("Output Folder", "/kept/");
+        results.form.Text1->setText("/kept/");
+        QTest::mouseClick(results.form.PushButton7, Qt::LeftButton);
+        QCOMPARE(results.form.Text1->text(), QStringLiteral("/kept/"));
+        QCOMPARE(ReadSetting("LastFolderDot", "none"), QStringLiteral("none"));
+        QVERIFY(results.ui.messages.isEmpty());
+    }
+
+    void missingFolderIsNeverCreated_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("missing") << "missing/deeper/";
+        QTest::newRow("a file") << "file.txt";
+        QTest::newRow("empty text") << "";
+    }
+    void missingFolderIsNeverCreated() {
+        QFETCH(QString, folder);
+        Results results({"photo.tga"});
+        WriteBytes(results.out.filePath("file.txt"), "x");
+        const QString text = folder.isEmpty() ? QString() : results.out.filePath(folder);
+        results.form.Text1->setText(text);
+        results.save();
+        QCOMPARE(results.messageTexts(), QStringList{kMissing});
+        QCOMPARE(results.ui.messages[0].title, QStringLiteral("Tarnwick"));
+        QCOMPARE(results.outputEntries(results.out.path()), QStringList{"file.txt"});
+        QVERIFY(!QFileInfo::exists(results.out.filePath("missing")));
+        QCOMPARE(ReadSetting("Output Folder", "none"), text);
+    }
+
+    void savingTwiceReplacesTheCopies() {
+        Results results({"photo.tga"});
+        results.form.Text1->setText(results.out.path());
+        results.save();
+        const QString copy = results.out.path() + "/photo-reduced.tga";
+        WriteBytes(copy, "an older file of that name");
+        results.save();
+        QCOMPARE(results.messageTexts(), QStringList({"Done.", "Done."}));
+        QCOMPARE(ReadBytes(copy), ReadBytes(results.form.mColFiles[0]));
+        QCOMPARE(results.outputEntries(results.out.path()), QStringList{"photo-reduced.tga"});
+    }
+
+    void rowsThatCannotBeSavedAreReportedAndSavingGoesOn() {
+        Results results;
+        results.addRow("one/same.tga");
+        results.addRow("failed.tga", false);
+        results.addRow("two/same.tga");
+        results.addRow("README");
+        results.addRow("locked.tga");
+        results.addRow("last.tga");
+        results.form.Text1->setText(results.out.path() + "/");
+        const QString locked = results.out.path() + "/locked-reduced.tga";
+        WriteBytes(locked, "read-only");
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadUser));
+        results.save();
+
+        const QStringList texts = results.messageTexts();
+        QCOMPARE(texts.size(), 5);
+        QVERIFY2(texts[0].startsWith("File not found\r\n" + kSave + "at line 132\r\r"),
+                 qPrintable(texts[0]));
+        QVERIFY2(texts[1].startsWith("File already exists\r\n" + kSave + "at line 132\r\r"),
+                 qPrintable(texts[1]));
+        QVERIFY2(texts[2].contains(kSave + "at line 120\r\r"), qPrintable(texts[2]));
+        QVERIFY2(texts[3].startsWith("Permission denied\r\n" + kSave + "at line 132\r\r"),
+                 qPrintable(texts[3]));
+        QCOMPARE(texts[4], QStringLiteral("Done."));
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(results.ui.messages[i].title, QStringLiteral("Application Error"));
+            QCOMPARE(results.ui.messages[i].icon, MessageIcon::Exclamation);
+        }
+
+        QCOMPARE(results.outputEntries(results.out.path()),
+                 QStringList({"last-reduced.tga", "locked-reduced.tga", "same-reduced.tga"}));
+        // The first of the two same-named inputs keeps its copy.
+        QCOMPARE(ReadBytes(results.out.path() + "/same-reduced.tga"),
+                 ReadBytes(results.form.mColFiles[0]));
+        QCOMPARE(ReadBytes(locked), QByteArray("read-only"));
+        QCOMPARE(ReadBytes(results.out.path() + "/last-reduced.tga"),
+                 ReadBytes(results.form.mColFiles[5]));
+    }
+
+    void copiesKeepOrdinaryRights() {
+        QTemporaryDir dir;
+        WriteBytes(dir.filePath("from"), "bytes");
+        CopyResultFile(dir.filePath("from"), dir.filePath("to"));
+        QCOMPARE(ReadBytes(dir.filePath("to")), QByteArray("bytes"));
+        QCOMPARE(QFile::permissions(dir.filePath("to")), QFile::permissions(dir.filePath("from")));
+        QVERIFY_THROWS_EXCEPTION(ApplicationError,
+                                 CopyResultFile(dir.filePath("from"), dir.path()));
+        QVERIFY_THROWS_EXCEPTION(ApplicationError,
+                                 CopyResultFile(dir.filePath("missing"), dir.filePath("x")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("x")));
+    }
+
+    void interruptedCopyLeavesNoTruncatedFile_data() {
+        QTest::addColumn<bool>("olderCopy");
+        QTest::newRow("new destination") << false;
+        QTest::newRow("replacing an older copy") << true;
+    }
+    void interruptedCopyLeavesNoTruncatedFile() {
+#ifndef Q_OS_UNIX
+        QSKIP("Needs a named pipe to hold the copy in the middle");
+#else
+        QFETCH(bool, olderCopy);
+        QTemporaryDir dir;
+        // The source is a pipe: the copy takes what the test writes and then waits for
+        // more, so it can be killed at a known point.
+        const QString source = dir.filePath("working.tga");
+        QVERIFY(mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+        QDir().mkpath(dir.filePath("out"));
+        const QString destination = dir.filePath("out/photo-reduced.tga");
+        if (olderCopy)
+            WriteBytes(destination, "the older copy");
+
+        QProcess helper;
+        helper.start(QStringLiteral(COPY_HELPER_PATH), {source, destination});
+        QVERIFY(helper.waitForStarted());
+        QFile pipe(source);
+        QVERIFY(pipe.open(QIODevice::WriteOnly));
+        const QByteArray part(1 << 20, 'x');
+        QCOMPARE(pipe.write(part), qint64(part.size()));
+        QVERIFY(pipe.flush());
+        // The flush returns once the copy has taken nearly all of it from the pipe; the
+        // copy now waits for more with most of a megabyte written. Where the system shows
+        // a process's open files, see that written part (the temporary file may have no
+        // name at all).
+#ifdef Q_OS_LINUX
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QString fds = QStringLiteral("/proc/%1/fd").arg(helper.processId());
+                for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::AllEntries | QDir::System |
+                                                                   QDir::NoDotAndDotDot)) {
+                    if (fd.symLinkTarget().startsWith(dir.filePath("out")) &&
+                        QFileInfo(fd.filePath()).size() > 512 * 1024)
+                        return true;
+                }
+                return false;
+            }(),
+            10000);
+#endif
+        helper.kill();
+        QVERIFY(helper.waitForFinished());
+        pipe.close();
+
+        if (olderCopy)
+            QCOMPARE(ReadBytes(destination), QByteArray("the older copy"));
+        else
+            QVERIFY(!QFileInfo::exists(destination));
+        // Whatever is left behind carries no reduced name.
+        for (const QString& name : QDir(dir.filePath("out")).entryList(QDir::Files))
+            QVERIFY2(name == "photo-reduced.tga" ? olderCopy : !name.endsWith(".tga"),
+                     qPrintable(name));
+#endif
+    }
+
+    void backAndCloseWaitForASaveToEnd_data() {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("< Back") << false;
+        QTest::newRow("close") << true;
+    }
+    void backAndCloseWaitForASaveToEnd() {
+        QFETCH(bool, closing);
+        Results results({"a.tga", "b.tga", "c.tga"});
+        results.form.Text1->setText(results.out.path());
+        bool back = false;
+        connect(&results.form, &Form2::backToMainWindow, [&] { back = true; });
+        // Given while the save pumps events before its first row.
+        QTimer::singleShot(0, &results.form, [&] {
+            QVERIFY(results.form.saving());
+            if (closing)
+                results.form.close();
+            else
+                QTest::mouseClick(results.form.PushButton8, Qt::LeftButton);
+            QVERIFY(QFileInfo::exists(results.form.mColFiles[0]));
+            QVERIFY(results.form.isVisible());
+        });
+        QStringList savedWhenDone;
+        results.ui.whileMessageShown = [&](const ShownMessage&) {
+            savedWhenDone = results.outputEntries(results.out.path());
+        };
+        results.save();
+
+        QCOMPARE(results.messageTexts(), QStringList{"Done."});
+        QCOMPARE(savedWhenDone, QStringList({"a-reduced.tga", "b-reduced.tga", "c-reduced.tga"}));
+        QCOMPARE(results.outputEntries(results.out.path()), savedWhenDone);
+        // Then the window was left after all, and the working files went with it.
+        QVERIFY(!results.form.isVisible());
+        QCOMPARE(back, !closing);
+        QCOMPARE(QuitRequested(), closing);
+        QCOMPARE(results.form.runFolderPath(), QString());
+        QCOMPARE(QDir(results.temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+};
+
+QTEST_MAIN(SavingTest)
+#include "tst_saving.moc"
