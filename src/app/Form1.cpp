@@ -1,14 +1,15 @@
 #include "app/Form1.h"
 
 #include "app/AppTitle.h"
-#include "app/ProgramIcon.h"
 #include "app/SampleFiles.h"
 #include "app/Skin.h"
-#include "app/Twips.h"
 #include "common/CaptionedProgressBar.h"
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
+#include "common/ProgramIcon.h"
 #include "common/Quit.h"
+#include "common/Twips.h"
+#include "common/WindowFont.h"
 #include "filelist/AddFiles.h"
 #include "filelist/FileListEvents.h"
 #include "filelist/FolderScan.h"
@@ -21,13 +22,6 @@
 
 namespace {
 const QString kLocation = QStringLiteral("in Pellmoor2021/08/31.Form1.");
-
-QFont arialBold(double points) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
 } // namespace
 
 Form1::Form1(AppContext& context, QWidget* parent)
@@ -35,7 +29,7 @@ Form1::Form1(AppContext& context, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       context_(context), pointer_(*this) {
     setFixedSize(Twips(8040), Twips(5295));
-    setFont(arialBold(9));
+    setFont(ArialBold(9));
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
@@ -46,7 +40,7 @@ Form1::Form1(AppContext& context, QWidget* parent)
 
     ListView1 = new QTreeWidget(this);
     ListView1->setGeometry(Twips(120), Twips(630), Twips(7800), Twips(2535));
-    ListView1->setFont(arialBold(9));
+    ListView1->setFont(ArialBold(9));
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
     ListView1->header()->setStretchLastSection(false);
@@ -89,7 +83,7 @@ Form1::Form1(AppContext& context, QWidget* parent)
 QPushButton* Form1::addButton(const QString& caption, int left, int top, int width) {
     auto* button = new QPushButton(caption, this);
     button->setGeometry(Twips(left), Twips(top), Twips(width), Twips(405));
-    button->setFont(arialBold(11.25));
+    button->setFont(ArialBold(11.25));
     button->setMouseTracking(true);
     button->installEventFilter(this);
     return button;

@@ -1,13 +1,14 @@
 #include "results/Form2.h"
 
-#include "app/ProgramIcon.h"
-#include "app/Twips.h"
 #include "common/ApplicationError.h"
 #include "common/ButtonFaceColours.h"
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
+#include "common/ProgramIcon.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
+#include "common/Twips.h"
+#include "common/WindowFont.h"
 #include "reduce/RunFolder.h"
 #include "reduce/TempFolder.h"
 #include "results/DesktopFolder.h"
@@ -27,13 +28,6 @@ const QString kLocation = QStringLiteral("in Pellmoor2021/08/31.Form2.");
 const QString kOutputFolderKey = QStringLiteral("Output Folder");
 const QString kLastFolderDotKey = QStringLiteral("LastFolderDot");
 
-QFont arialBold(double points) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
 void setColumn(QTreeWidget& list, int column, const QString& header) {
     if (list.columnCount() < column + 1)
         list.setColumnCount(column + 1);
@@ -46,12 +40,12 @@ Form2::Form2(AppContext& context, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       context_(context), pointer_(*this) {
     setFixedSize(Twips(8040), Twips(4740));
-    setFont(arialBold(9));
+    setFont(ArialBold(9));
     setMouseTracking(true);
 
     ListView1 = new QTreeWidget(this);
     ListView1->setGeometry(Twips(120), Twips(120), Twips(7800), Twips(3135));
-    ListView1->setFont(arialBold(9));
+    ListView1->setFont(ArialBold(9));
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
     ListView1->header()->setStretchLastSection(false);
@@ -93,7 +87,7 @@ QPushButton* Form2::addButton(QWidget* parent, const QString& caption, int left,
                               int height, double points) {
     auto* button = new QPushButton(caption, parent);
     button->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
-    button->setFont(arialBold(points));
+    button->setFont(ArialBold(points));
     button->setMouseTracking(true);
     button->installEventFilter(this);
     return button;
