@@ -34,12 +34,11 @@ void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
     // something that appeared at the path in the meantime.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw ApplicationError(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
+    // A file that did not get every byte is no use to anyone: it goes.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.close();
         file.remove();
         throw ApplicationError(reason);
     }
-    if (!file.flush())
-        throw ApplicationError(file.errorString());
 }

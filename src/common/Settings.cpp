@@ -12,6 +12,8 @@ QSettings store() {
 
 QString ReadSetting(const QString& key, const QString& defaultValue) {
     const QSettings settings = store();
+    if (settings.status() != QSettings::NoError)
+        throw ApplicationError(QStringLiteral("Cannot read the setting \"%1\"").arg(key));
     if (!settings.contains(key))
         return defaultValue;
     return settings.value(key).toString();

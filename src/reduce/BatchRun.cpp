@@ -17,6 +17,7 @@
 #include "reduce/WorkingName.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 QStringList ConverterArguments(const QString& working, const QString& input) {
@@ -74,7 +75,12 @@ void RunBatch(BatchRunHost& host) {
             input = host.inputs.itemText(i);
         });
         trap.step(116, [&] {
-            host.progress.setPosition(static_cast<double>(i) / host.inputs.count() * 100);
+            // The list can be emptied while the run pumps events, before the busy pointer
+            // holds such edits off; a share of no files is a failure of this step.
+            const int count = host.inputs.count();
+            if (count == 0)
+                throw ApplicationError(QStringLiteral("Division by zero"));
+            host.progress.setPosition(static_cast<double>(i) / count * 100);
         });
         trap.step(118, [&] {
             host.progress.setCaption(QStringLiteral("Processing: ") + FileNamePart(input));
@@ -100,9 +106,10 @@ void RunBatch(BatchRunHost& host) {
         QStringList arguments;
         trap.step(150, [&] { arguments = ConverterArguments(working, input); });
         trap.step(152, [&] {
-            RunAndWait(converter, arguments, kHiddenWindow, &host.progress, host.progress.caption(),
-                       static_cast<int>(std::nearbyint(host.progress.position())),
-                       host.inputs.count(), host.starter);
+            RunAndWait(
+                converter, arguments, kHiddenWindow, &host.progress, host.progress.caption(),
+                static_cast<int>(std::nearbyint(std::clamp(host.progress.position(), -1e9, 1e9))),
+                host.inputs.count(), host.starter);
         });
         if (trap.test(154, [&] { return IsNormalFile(working); }))
             trap.step(156, [&] {

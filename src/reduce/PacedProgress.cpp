@@ -1,5 +1,7 @@
 #include "reduce/PacedProgress.h"
 
+#include <algorithm>
+
 PacedProgress::PacedProgress(ProgressDisplay& shown, int intervalMs)
     : shown_(shown), intervalMs_(intervalMs), caption_(shown.caption()),
       position_(shown.position()) {
@@ -18,13 +20,16 @@ void PacedProgress::setPosition(double position) {
 }
 
 void PacedProgress::schedule() {
+    if (intervalMs_ <= 0) {
+        flush();
+        return;
+    }
     if (timer_.isActive())
         return;
+    // Never passed on in the middle of a run's steps: a caption and the position set
+    // with it reach the bar together, at the next handling of events.
     const qint64 since = sincePush_.isValid() ? sincePush_.elapsed() : intervalMs_;
-    if (since >= intervalMs_)
-        flush();
-    else
-        timer_.start(static_cast<int>(intervalMs_ - since));
+    timer_.start(static_cast<int>(std::max<qint64>(0, intervalMs_ - since)));
 }
 
 void PacedProgress::flush() {

@@ -1,6 +1,9 @@
 #include "IsolatedSettings.h"
+#include "common/ApplicationError.h"
 #include "common/Settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTest>
 
@@ -56,6 +59,17 @@ private slots:
             WriteSetting(QStringLiteral("Snapshot"), value);
             QCOMPARE(ReadSetting(QStringLiteral("Snapshot"), QString()), value);
         }
+    }
+
+    void unreadableStoreIsAFailureNotTheDefault() {
+        IsolatedSettings isolated;
+        QDir(isolated.folder()).mkpath(QStringLiteral("Vantorel"));
+        QFile file(isolated.folder() + QStringLiteral("/Vantorel/Tarnwick.conf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General\nSnapshot=x\n"); // a section header that never closes
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(ApplicationError,
+                                 ReadSetting(QStringLiteral("Snapshot"), QString()));
     }
 
     void valuesLiveUnderVendorAndProduct() {

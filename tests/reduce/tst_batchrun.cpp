@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <cmath>
 
 namespace {
 class PlainList final : public FileList {
@@ -114,6 +116,28 @@ private slots:
                  DecodeTga(ReadBytes(input)).pixels);
         QCOMPARE(run.results.rows[0][0], QStringLiteral("Wall.TGA"));
         QVERIFY(run.ui.messages.isEmpty());
+    }
+
+    void listEmptiedMidRunIsReportedNotDividedByZero() {
+        Run run;
+        for (const char* name : {"a.tga", "b.tga"}) {
+            WriteBytes(run.inputs.filePath(name), MakeTga(4, 4, 3, 1));
+            run.list.add(run.inputs.filePath(name));
+        }
+        // "Clear List" waiting in the queue runs at the first pump, before the busy
+        // pointer shows.
+        QTimer::singleShot(0, [&] { run.list.items.clear(); });
+        run.go();
+
+        QStringList steps;
+        for (const ShownMessage& box : run.ui.messages)
+            steps << box.text.section(QStringLiteral("at line "), 1).section('\r', 0, 0);
+        QCOMPARE(steps, QStringList({"114", "116"}));
+        QVERIFY(run.ui.messages[1].text.startsWith(QStringLiteral("Division by zero\r\n")));
+        for (const double position : run.bar.positions)
+            QVERIFY(std::isfinite(position));
+        QCOMPARE(run.bar.positions.last(), 0.0);
+        QCOMPARE(run.shown, 1);
     }
 
     void progressAndPointerThroughTheRun() {

@@ -6,7 +6,7 @@
 class PacedProgressTest : public QObject {
     Q_OBJECT
 private slots:
-    void firstChangeShowsAtOnceAndTheLatestFollows() {
+    void firstChangeShowsAtTheNextEventsAndTheLatestFollows() {
         RecordingProgress shown;
         shown.setCaption("Progress Bar");
         shown.captions.clear();
@@ -15,7 +15,13 @@ private slots:
 
         paced.setPosition(10);
         paced.setCaption("Processing: a.tga");
+        // Nothing reaches the bar between two steps of the run: position and caption
+        // arrive together when events are next handled.
+        QVERIFY(shown.positions.isEmpty());
+        QCoreApplication::processEvents();
         QCOMPARE(shown.positions, QList<double>{10});
+        QCOMPARE(shown.captions, QStringList{"Processing: a.tga"});
+        shown.captions.clear();
         // Within the interval the run sees its own values at once; the bar waits.
         QCOMPARE(paced.caption(), QStringLiteral("Processing: a.tga"));
         paced.setCaption("Processing: b.tga");
@@ -39,7 +45,7 @@ private slots:
         paced.setCaption("two");
         paced.setPosition(0);
         paced.flush();
-        QCOMPARE(shown.captions, QStringList({"one", "two"}));
+        QCOMPARE(shown.captions, QStringList{"two"});
         // An unchanged position is not passed on again.
         QVERIFY(shown.positions.isEmpty());
     }

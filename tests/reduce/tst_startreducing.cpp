@@ -290,6 +290,10 @@ private slots:
         };
         QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
         QCOMPARE(shownAfterAWhile, QStringList(3, "Processing: a.tga"));
+        // The first file's caption and its bar position are on screen together when its
+        // converter starts: never the resting caption beside a full bar.
+        QCOMPARE(program.starter.captions.first(), QStringLiteral("Processing: a.tga"));
+        QCOMPARE(program.starter.positions.first(), 100.0 / 3);
         QCOMPARE(program.form1.ProgressBar1->caption(), QStringLiteral("Progress Bar"));
         QCOMPARE(program.form1.ProgressBar1->position(), 0.0);
     }
