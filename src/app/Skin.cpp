@@ -19,5 +19,8 @@ void ApplySkin(QWidget& window, const QString& programFolder) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         throw ApplicationError(file.errorString());
-    window.setStyleSheet(QString::fromUtf8(file.readAll()));
+    const QByteArray sheet = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ApplicationError(file.errorString());
+    window.setStyleSheet(QString::fromUtf8(sheet));
 }

@@ -146,25 +146,34 @@ private slots:
         QCOMPARE(form.ListView1->columnWidth(0), 467);
     }
 
-    void unreadableSkinIsReportedAtStep100() {
+    void skinPathThatIsNoFileIsIgnored() {
         Program program;
-        // A folder where the skin file should be is not an ordinary file: no skin.
         QDir(program.folder.path()).mkpath("x/o.cjs");
         Form1 form(program.context);
         form.Form_Load();
         QVERIFY(program.ui.messages.isEmpty());
         QCOMPARE(form.palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(form.styleSheet().isEmpty());
+    }
 
-        Program unreadable;
-        writeFile(unreadable.folder.filePath("x/o.cjs"), "QWidget {}");
-        QFile::setPermissions(unreadable.folder.filePath("x/o.cjs"), {});
-        if (QFile(unreadable.folder.filePath("x/o.cjs")).open(QIODevice::ReadOnly))
-            QSKIP("running with rights that read any file");
-        Form1 second(unreadable.context);
-        second.Form_Load();
-        QCOMPARE(unreadable.ui.messages.size(), 1);
-        QVERIFY(unreadable.ui.messages[0].text.contains(kLoad + QStringLiteral("at line 100")));
-        QCOMPARE(second.windowTitle(), QStringLiteral("Tarnwick"));
+    void failingFirstStepIsReportedAndStartUpGoesOn() {
+        Program program;
+        // A skin file that opens but cannot be read, whatever the rights of the test: the
+        // kernel refuses to read a process's own memory from its start.
+        if (!QFileInfo(QStringLiteral("/proc/self/mem")).isFile())
+            QSKIP("no /proc/self/mem to stand in for an unreadable skin file");
+        QDir(program.folder.path()).mkpath("x");
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), program.folder.filePath("x/o.cjs")));
+        Form1 form(program.context);
+        form.Form_Load();
+
+        QCOMPARE(program.ui.messages.size(), 1);
+        QVERIFY(program.ui.messages[0].text.contains(kLoad + QStringLiteral("at line 100\r\r")));
+        QVERIFY(form.styleSheet().isEmpty());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Tarnwick"));
+        QCOMPARE(program.context.appTitle, QStringLiteral("Tarnwick"));
+        QCOMPARE(form.ListView1->headerItem()->text(0), QStringLiteral("TGA File(s)"));
+        QCOMPARE(form.ListView1->columnWidth(0), 467);
     }
 
     void hoverRuleNeverReplacesTheHourglass() {

@@ -4,7 +4,6 @@
 #include "app/SampleFiles.h"
 #include "app/Scramble.h"
 #include "common/Settings.h"
-#include "filelist/FolderFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,11 +102,9 @@ private slots:
         form.Form_Load();
         QVERIFY(program.ui.messages.isEmpty());
 
-        const QStringList order = ListFolderFiles(program.folder.path() + "/Samples", "*.*");
-        QStringList expected;
-        for (const QString& name : order)
-            expected << program.sample(name);
-        QCOMPARE(expected.size(), 3);
+        // The folder listing's order: by name, as the platform's own listing gives it.
+        const QStringList expected = {program.sample("one.tga"), program.sample("three.tga"),
+                                      program.sample("two.tga")};
         QCOMPARE(storedSnapshot(), expected.join('|'));
 
         program.ui.questionAnswers = {MessageAnswer::No};
