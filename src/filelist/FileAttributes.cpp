@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 // A folder entry of the walk ends in a separator; the name (and, for a link, the link
 // itself rather than its target) is only seen without it.
@@ -14,6 +18,17 @@ QString withoutTrailingSeparators(const QString& path) {
 }
 } // namespace
 
+#ifdef Q_OS_WIN
+int FileAttributes(const QString& path) {
+    if (path.isEmpty())
+        return 0;
+    // A drive root keeps its separator: "C:" alone names the drive's current folder.
+    const QString native =
+        QDir::toNativeSeparators(IsDriveRoot(path) ? path : withoutTrailingSeparators(path));
+    const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(native.utf16()));
+    return attributes == INVALID_FILE_ATTRIBUTES ? 0 : static_cast<int>(attributes);
+}
+#else
 int FileAttributes(const QString& path) {
     if (path.isEmpty())
         return 0;
@@ -33,6 +48,7 @@ int FileAttributes(const QString& path) {
         attributes |= kAttributeReparsePoint;
     return attributes;
 }
+#endif
 
 bool IsDriveRoot(const QString& path) {
     return !path.isEmpty() && QDir(QDir::cleanPath(path)).isRoot();

@@ -12,10 +12,11 @@ enum FileAttribute : int {
     kAttributeReparsePoint = 1024,
 };
 
-// The attribute value of a file or folder. Where the file system keeps no such bits it
-// is computed: directory for a folder, archive for a regular file, hidden for a name that
-// begins with ".", read-only when the owner may not write, reparse point for a symbolic
-// link; system is never set. A symbolic link carries the bits of what it points to.
+// The attribute value of a file or folder. On Windows it is the file system's own value;
+// for a link or junction, that of the link itself. Elsewhere it is computed: directory for
+// a folder, archive for a regular file, hidden for a name that begins with ".", read-only
+// when the owner may not write, and reparse point added for a symbolic link, which
+// otherwise carries the bits of what it points to; system is never set.
 // Never fails: a path that cannot be examined has the value 0.
 int FileAttributes(const QString& path);
 

@@ -25,3 +25,13 @@ void ClearList(Ui& ui, EditableFileList& list, int windowPointer) {
             list.clear();
     });
 }
+
+int DragScrollTarget(int screenRow, int index, int count) {
+    constexpr int kScrollUpBelowRow = 305;
+    constexpr int kScrollDownAboveRow = 364;
+    if (screenRow < kScrollUpBelowRow)
+        return index >= 2 ? index - 1 : 0;
+    if (screenRow > kScrollDownAboveRow)
+        return index < count ? index + 1 : 0;
+    return 0;
+}

@@ -33,3 +33,9 @@ void RemoveSelectedItem(EditableFileList& list, int windowPointer);
 // "Clear List": empties the list unless the window shows the busy pointer. Runs under
 // the handler's error trap.
 void ClearList(Ui& ui, EditableFileList& list, int windowPointer);
+
+// After an exchange during the drag move, the item to bring into view, from the mouse
+// cursor's absolute row on the screen and the 1-based index of the item now under the
+// pointer in a list of `count` items: above row 305 the item before it, below row 364
+// the item after it, where there is one. 0 when nothing is to scroll.
+int DragScrollTarget(int screenRow, int index, int count);

@@ -58,8 +58,8 @@ bool leadsBack(const QString& folder, const QString& linkPath) {
     }
 }
 
-bool isWalkedFolder(const QString& folder) {
-    return !IsSkippedFolder(FileAttributes(folder), IsDriveRoot(folder));
+bool isWalkedFolder(const QString& folder, const AttributeReader& attributes) {
+    return !IsSkippedFolder(attributes(folder), IsDriveRoot(folder));
 }
 } // namespace
 
@@ -140,7 +140,7 @@ bool IsWalkableName(const QString& name) {
 }
 
 void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
-                           const SubFolderLister& lister) {
+                           const SubFolderLister& lister, const AttributeReader& attributes) {
     ErrorTrap trap(ui, kWalkLocation);
     QStringList nextLevel;
 
@@ -154,7 +154,7 @@ void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
             if (!IsFolder(folder) || folder.size() >= kMaxPathLength)
                 return;
             PumpEvents();
-            if (QuitRequested() || !isWalkedFolder(folder))
+            if (QuitRequested() || !isWalkedFolder(folder, attributes))
                 return;
             const SubFolderListing listing = lister(folder);
             for (const QString& name : listing.names) {
@@ -174,7 +174,7 @@ void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
     }
 
     if (recurse && !nextLevel.isEmpty())
-        trap.step(104, [&] { GetSubDirectories2016(ui, nextLevel, true, lister); });
+        trap.step(104, [&] { GetSubDirectories2016(ui, nextLevel, true, lister, attributes); });
 
     for (const QString& folder : std::as_const(nextLevel)) {
         if (QuitRequested())
@@ -183,7 +183,7 @@ void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
             if (!IsFolder(folder))
                 return;
             PumpEvents();
-            if (!QuitRequested() && isWalkedFolder(folder))
+            if (!QuitRequested() && isWalkedFolder(folder, attributes))
                 folders.append(folder);
         });
     }

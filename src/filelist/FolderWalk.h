@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filelist/FileAttributes.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,6 +23,9 @@ struct SubFolderListing {
 
 using SubFolderLister = std::function<SubFolderListing(const QString& folder)>;
 
+// The attribute value of a folder as the walk's filter sees it.
+using AttributeReader = std::function<int(const QString& path)>;
+
 // Lists sub-folders from the file system in name order; links to folders count as
 // folders. A denied folder fails with kErrorPermissionDenied, a vanished one with
 // kErrorPathNotFound. A name that cannot be told in Unicode comes back with "?" where
@@ -36,10 +41,13 @@ bool IsWalkableName(const QString& name);
 
 // The breadth-first folder walk. `folders` holds folder paths that end in a separator;
 // every reachable sub-folder is appended to it, level by level, except those whose
-// attributes mark them as the platform's own (a root is always walked). A folder that
-// cannot be listed because it is denied or gone is removed from `folders`. A link that
-// leads back to a folder on its own way down is not followed. Window events are pumped
-// as it goes and it returns at once when the program quits. Unexpected failures are
-// reported under the walk's own location text and the walk goes on.
+// attributes mark them as the platform's own (22 or 1046): such a folder is neither
+// added nor searched, unless it is a drive root. A given folder stays in `folders`
+// whatever its attributes, though one so marked is not searched. A folder that cannot
+// be listed because it is denied or gone is removed from `folders`. A link that leads
+// back to a folder on its own way down is not followed. Window events are pumped as it
+// goes and it returns at once when the program quits. Unexpected failures are reported
+// under the walk's own location text and the walk goes on.
 void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
-                           const SubFolderLister& lister = ListSubFolders);
+                           const SubFolderLister& lister = ListSubFolders,
+                           const AttributeReader& attributes = FileAttributes);

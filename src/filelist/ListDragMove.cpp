@@ -2,6 +2,7 @@
 
 #include "common/ApplicationError.h"
 #include "common/WindowPointer.h"
+#include "filelist/FileList.h"
 #include "filelist/PathCleanup.h"
 
 #include <QCursor>
@@ -51,16 +52,10 @@ void ListDragMove::pointerMoved(const QPoint& position) {
     const int underRow = list_.indexOfTopLevelItem(under);
     list_.setCurrentItem(under);
     dragged_ = QPersistentModelIndex(list_.model()->index(underRow, 0));
-    scrollAround(underRow + 1);
-}
-
-void ListDragMove::scrollAround(int index) {
-    const int row = cursorPosition().y();
-    if (row < kScrollUpBelowRow && index >= 2) {
-        list_.scrollToItem(list_.topLevelItem(index - 2));
-    } else if (row > kScrollDownAboveRow && index < list_.topLevelItemCount()) {
-        list_.scrollToItem(list_.topLevelItem(index));
-    }
+    const int target =
+        DragScrollTarget(cursorPosition().y(), underRow + 1, list_.topLevelItemCount());
+    if (target > 0)
+        list_.scrollToItem(list_.topLevelItem(target - 1));
 }
 
 void ListDragMove::buttonReleased() {

@@ -33,14 +33,7 @@ public:
     // which reads absolute screen rows, can be exercised anywhere.
     std::function<QPoint()> cursorPosition;
 
-    // Above screen row 305 the item before the one under the pointer is brought into
-    // view, below row 364 the item after it.
-    static constexpr int kScrollUpBelowRow = 305;
-    static constexpr int kScrollDownAboveRow = 364;
-
 private:
-    void scrollAround(int index);
-
     QTreeWidget& list_;
     WindowPointer& windowPointer_;
     QString dragPicture_;

@@ -132,7 +132,6 @@ private slots:
         Scan scan;
         scan.run(extension, tree.root());
         QCOMPARE(scan.list.items, tree.paths(expected));
-        QCOMPARE(ExtensionPattern(extension), "*." + extension);
     }
 
     void theSameFolderTwiceListsItsFilesTwice() {

@@ -22,10 +22,25 @@ QStringList relativeTo(const TreeFixture& tree, const QStringList& folders) {
 }
 
 QStringList walk(const TreeFixture& tree, ScriptedUi& ui,
-                 const SubFolderLister& lister = ListSubFolders) {
+                 const SubFolderLister& lister = ListSubFolders,
+                 const AttributeReader& attributes = FileAttributes) {
     QStringList folders{tree.root() + "/"};
-    GetSubDirectories2016(ui, folders, true, lister);
+    GetSubDirectories2016(ui, folders, true, lister, attributes);
     return relativeTo(tree, folders);
+}
+
+// The file system's attribute values, except for the folders in `marked` (relative to
+// the tree's root, "" for the root itself), which report the value given there, as
+// Windows reports its own folders.
+AttributeReader reportingAs(const TreeFixture& tree, const QVariantMap& marked) {
+    return [root = tree.root(), marked](const QString& path) {
+        QString relative = path.mid(root.size() + 1);
+        if (relative.endsWith('/'))
+            relative.chop(1);
+        if (path.startsWith(root + "/") && marked.contains(relative))
+            return marked.value(relative).toInt();
+        return FileAttributes(path);
+    };
 }
 
 bool runningAsRoot() {
@@ -64,6 +79,70 @@ private slots:
         QStringList folders{tree.root() + "/"};
         GetSubDirectories2016(ui, folders, false);
         QCOMPARE(relativeTo(tree, folders), (QStringList{"", "a/"}));
+    }
+
+    void foldersMarkedAsThePlatformsOwnAreNeitherAddedNorSearched_data() {
+        QTest::addColumn<QVariantMap>("marked");
+        QTest::addColumn<QStringList>("expected");
+        // Level by level, as the walk lists them when nothing is marked.
+        const QStringList everything = QStringList{"", "a/", "junction/", "sys/", "z/"} +
+                                       QStringList{"a/inner/", "junction/inner/", "sys/inner/"} +
+                                       QStringList{"a/inner/deep/"};
+        QTest::newRow("hidden system folder and hidden system junction")
+            << QVariantMap{{"sys", 22}, {"junction", 1046}}
+            << QStringList{"", "a/", "z/", "a/inner/", "a/inner/deep/"};
+        QTest::newRow("hidden system folder a level down")
+            << QVariantMap{{"a/inner", 22}}
+            << QStringList{"", "a/", "junction/", "sys/", "z/", "junction/inner/", "sys/inner/"};
+        QTest::newRow("hidden only, and a plain link, are walked")
+            << QVariantMap{{"sys", 18}, {"junction", 1040}} << everything;
+        QTest::newRow("further bits set, walked")
+            << QVariantMap{{"sys", 23}, {"junction", 1047}} << everything;
+        QTest::newRow("system without hidden, walked")
+            << QVariantMap{{"sys", 20}, {"junction", 1044}} << everything;
+        // The folder the user chose is kept, so its own files are scanned, but nothing
+        // below it is searched.
+        QTest::newRow("the given folder hidden system") << QVariantMap{{"", 22}} << QStringList{""};
+        QTest::newRow("the given folder a hidden system junction")
+            << QVariantMap{{"", 1046}} << QStringList{""};
+    }
+
+    void foldersMarkedAsThePlatformsOwnAreNeitherAddedNorSearched() {
+        QFETCH(QVariantMap, marked);
+        QFETCH(QStringList, expected);
+        TreeFixture tree;
+        tree.files({"a/inner/deep/x.tga", "sys/inner/x.tga", "junction/inner/x.tga", "z/x.tga"});
+        ScriptedUi ui;
+        QCOMPARE(walk(tree, ui, ListSubFolders, reportingAs(tree, marked)), expected);
+        QVERIFY(ui.messages.isEmpty());
+    }
+
+    void aDriveRootIsSearchedWhateverItsAttributes_data() {
+        QTest::addColumn<int>("rootAttributes");
+        QTest::newRow("plain") << 16;
+        QTest::newRow("hidden system") << 22;
+        QTest::newRow("hidden system junction") << 1046;
+    }
+
+    void aDriveRootIsSearchedWhateverItsAttributes() {
+        QFETCH(int, rootAttributes);
+        // Below the file system's root only the folder that holds the temporary folders
+        // is listed, and nothing below that, so the walk stays small.
+        const QString top = QDir::tempPath().section('/', 1, 1);
+        QVERIFY(!top.isEmpty());
+        const SubFolderLister lister = [&](const QString& folder) {
+            SubFolderListing listing;
+            if (folder == "/")
+                listing.names = {top};
+            return listing;
+        };
+        const AttributeReader attributes = [&](const QString& path) {
+            return path == "/" ? rootAttributes : 16;
+        };
+        ScriptedUi ui;
+        QStringList folders{"/"};
+        GetSubDirectories2016(ui, folders, true, lister, attributes);
+        QCOMPARE(folders, (QStringList{"/", "/" + top + "/"}));
     }
 
     void unsafeNamesAreNeitherListedNorSearched() {

@@ -68,6 +68,44 @@ private slots:
         QVERIFY(ui.messages[0].text.startsWith(
             "List is locked\r\nin Pellmoor2021/08/31.Form1.PushButton7_Click at line 100\r\r"));
     }
+
+    void dragScrollTarget_data() {
+        QTest::addColumn<int>("screenRow");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("expected");
+        // Under the pointer: the first, a middle and the last of 60 items, and what each
+        // row of the screen brings into view.
+        const struct {
+            int screenRow;
+            int first;
+            int middle;
+            int last;
+        } rows[] = {
+            {300, 0, 29, 59}, {304, 0, 29, 59}, {305, 0, 0, 0},
+            {364, 0, 0, 0},   {365, 2, 31, 0},  {400, 2, 31, 0},
+        };
+        for (const auto& row : rows) {
+            QTest::addRow("row %d, first item", row.screenRow)
+                << row.screenRow << 1 << 60 << row.first;
+            QTest::addRow("row %d, middle item", row.screenRow)
+                << row.screenRow << 30 << 60 << row.middle;
+            QTest::addRow("row %d, last item", row.screenRow)
+                << row.screenRow << 60 << 60 << row.last;
+        }
+        QTest::newRow("row 300, second item") << 300 << 2 << 60 << 1;
+        QTest::newRow("row 400, last but one") << 400 << 59 << 60 << 60;
+        QTest::newRow("row 300, only item") << 300 << 1 << 1 << 0;
+        QTest::newRow("row 400, only item") << 400 << 1 << 1 << 0;
+    }
+
+    void dragScrollTarget() {
+        QFETCH(int, screenRow);
+        QFETCH(int, index);
+        QFETCH(int, count);
+        QFETCH(int, expected);
+        QCOMPARE(DragScrollTarget(screenRow, index, count), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(ListEditingTest)
