@@ -159,8 +159,8 @@ private:
 //    A raw packet starting inside the run can only pay off from p + L - 2 or p + L - 1,
 //    so the other starts never enter the window.
 template <unsigned B>
-std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_t* cost,
-                       std::uint8_t* choice, std::uint32_t* packet_ends, std::uint8_t* out) {
+std::size_t dp_encode(const std::uint8_t* row, std::uint32_t width, std::int32_t* cost,
+                      std::uint8_t* choice, std::uint32_t* packet_ends, std::uint8_t* out) {
     constexpr std::int32_t pb = B;
     constexpr std::uint32_t limit = RowEncoder::max_packet_pixels;
     auto score = [cost](std::uint32_t j) { return cost[j] - static_cast<std::int32_t>(j) * pb; };
@@ -268,6 +268,99 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
         }
         start = end;
     }
+    return static_cast<std::size_t>(o - out);
+}
+
+template <unsigned B>
+inline std::uint8_t* put_run(std::uint8_t* o, const std::uint8_t* pixel, std::uint32_t n) {
+    *o++ = static_cast<std::uint8_t>(run_bit | (n - 1));
+    std::memcpy(o, pixel, B);
+    return o + B;
+}
+
+template <unsigned B>
+inline std::uint8_t* put_raw(std::uint8_t* o, const std::uint8_t* pixels, std::uint32_t n) {
+    *o++ = static_cast<std::uint8_t>(n - 1);
+    const std::size_t bytes = std::size_t{n} * B;
+    if (n == 1)
+        std::memcpy(o, pixels, B); // the most common raw packet: a lone pixel between runs
+    else
+        std::memcpy(o, pixels, bytes);
+    return o + bytes;
+}
+
+// The optimum of a row without the dynamic program, wherever it is known in closed form.
+//
+// A maximal run of L equal pixels is an "anchor" when 2 <= L <= 128 for B >= 2, or
+// 3 <= L <= 128 for B = 1. Some optimal encoding covers every anchor with exactly one run
+// packet. Take any optimal encoding and an anchor R. The packets meeting R are run packets
+// inside R (a run packet holds equal pixels, and R is maximal), raw packets inside R, and
+// raw packets reaching into R from the left, from the right, or across it. Drop R's pixels
+// from all of them and add one run packet for R (1 + B bytes):
+//  - a raw packet across R becomes two raw packets: the change is 1 + B + 1 - L*B, which is
+//    <= 0 for B >= 2, L >= 2 and for B = 1, L >= 3;
+//  - otherwise, if some packet lies inside R, removing it alone saves >= 1 + B, and the
+//    trimmed packets save B per pixel: the change is <= 0;
+//  - otherwise the packets reaching in from both sides hold all L pixels: the change is
+//    1 + B - L*B < 0.
+// Trimming a raw packet never breaks the 128-pixel limit, and the change touches no other
+// anchor's run packet, so every anchor can be treated in turn. Hence the row's optimum is
+// the anchors' run packets plus the optimum of each segment between them, solved alone:
+//  - a segment with no two equal neighbours: every packet costs 1 + B bytes per pixel at
+//    best, so ceil(n / 128) raw packets are optimal;
+//  - B = 1, a segment of n <= 128 pixels whose only equal neighbours are runs of exactly 2:
+//    a raw packet of m pixels costs 1 + m and a run of 1 or 2 costs 2, so any encoding
+//    costs n + (raw packets) + (one-pixel runs). That is n when every pixel lies in a pair
+//    (all pairs as runs), and otherwise at least n + 1, which one raw packet achieves;
+//  - anything else (runs longer than 128, longer B = 1 segments with pairs) goes to
+//    dp_encode, which is exact on any span of pixels.
+// The tests compare the result with exhaustive search and an independent dynamic program.
+template <unsigned B>
+std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_t* cost,
+                       std::uint8_t* choice, std::uint32_t* packet_ends, std::uint8_t* out) {
+    constexpr std::uint32_t limit = RowEncoder::max_packet_pixels;
+    constexpr std::uint32_t shortest_anchor = B == 1 ? 3 : 2;
+    std::uint8_t* o = out;
+
+    std::uint32_t segment = 0;       // first pixel of the segment after the last anchor
+    bool segment_has_long = false;   // a run longer than 128 lies in it
+    std::uint32_t segment_pairs = 0; // pixels in runs of exactly 2 (B = 1 only)
+    auto flush_segment = [&](std::uint32_t end) INLINE {
+        const std::uint32_t n = end - segment;
+        const std::uint8_t* first = row + std::size_t{segment} * B;
+        if (n == 0) {
+        } else if (segment_has_long || (segment_pairs != 0 && n > limit)) {
+            o += dp_encode<B>(first, n, cost, choice, packet_ends, o);
+        } else if (segment_pairs == n) {
+            for (std::uint32_t k = 0; k < n; k += 2)
+                o = put_run<B>(o, first + std::size_t{k} * B, 2);
+        } else {
+            for (std::uint32_t k = 0; k < n; k += limit)
+                o = put_raw<B>(o, first + std::size_t{k} * B, std::min(limit, n - k));
+        }
+        segment_has_long = false;
+        segment_pairs = 0;
+    };
+
+    std::uint32_t p = 0;
+    while (p < width) {
+        const std::uint32_t s = distinct_end<B>(row, p, width); // p .. s-1 differ from the next
+        if (s + 1 >= width)
+            break;
+        const std::uint32_t e = run_end<B>(row, s, s + 2, width); // s .. e-1 are equal
+        const std::uint32_t length = e - s;
+        if (length >= shortest_anchor && length <= limit) {
+            flush_segment(s);
+            o = put_run<B>(o, row + std::size_t{s} * B, length);
+            segment = e;
+        } else if (length > limit) {
+            segment_has_long = true;
+        } else {
+            segment_pairs += 2;
+        }
+        p = e;
+    }
+    flush_segment(width);
     return static_cast<std::size_t>(o - out);
 }
 
