@@ -74,8 +74,43 @@ Error RowDecoder::finish() const {
     return no_error();
 }
 
-bool packets_match_row(std::span<const std::uint8_t> packets, unsigned pb, std::uint32_t width,
-                       const std::uint8_t* row) {
+namespace {
+
+inline std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline std::uint32_t load32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// memcmp(a, b, n) == 0 for the short spans a packet holds, without a call: most packets of
+// a texture are a few pixels long. The spans may overlap (a run is checked against itself
+// shifted by one pixel).
+inline bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    if (n > 64)
+        return std::memcmp(a, b, n) == 0;
+    if (n >= 8) {
+        std::uint64_t diff = load64(a + n - 8) ^ load64(b + n - 8);
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            diff |= load64(a + i) ^ load64(b + i);
+        return diff == 0;
+    }
+    if (n >= 4)
+        return ((load32(a) ^ load32(b)) | (load32(a + n - 4) ^ load32(b + n - 4))) == 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+template <unsigned B>
+bool match_row(std::span<const std::uint8_t> packets, std::uint32_t width,
+               const std::uint8_t* row) {
     std::size_t pos = 0;
     std::uint32_t x = 0;
     while (x < width) {
@@ -86,14 +121,14 @@ bool packets_match_row(std::span<const std::uint8_t> packets, unsigned pb, std::
         if (count > width - x)
             return false;
         const bool run = (header & 0x80) != 0;
-        const std::size_t bytes = run ? pb : std::size_t{count} * pb;
+        const std::size_t bytes = run ? B : std::size_t{count} * B;
         if (packets.size() - pos < bytes)
             return false;
-        const std::uint8_t* in = row + std::size_t{x} * pb;
-        if (std::memcmp(in, &packets[pos], bytes) != 0)
+        const std::uint8_t* in = row + std::size_t{x} * B;
+        if (!same_bytes(in, &packets[pos], bytes))
             return false;
         // Every pixel of a run equals its predecessor: one overlapping comparison.
-        if (run && count > 1 && std::memcmp(in + pb, in, std::size_t{count - 1} * pb) != 0)
+        if (run && count > 1 && !same_bytes(in + B, in, std::size_t{count - 1} * B))
             return false;
         pos += bytes;
         x += count;
@@ -101,7 +136,7 @@ bool packets_match_row(std::span<const std::uint8_t> packets, unsigned pb, std::
     return pos == packets.size();
 }
 
-bool packets_fill_row(std::span<const std::uint8_t> packets, unsigned pb, std::uint32_t width) {
+template <unsigned B> bool fill_row(std::span<const std::uint8_t> packets, std::uint32_t width) {
     std::size_t pos = 0;
     std::uint32_t x = 0;
     while (x < width) {
@@ -111,13 +146,46 @@ bool packets_fill_row(std::span<const std::uint8_t> packets, unsigned pb, std::u
         const std::uint32_t count = (header & 0x7fu) + 1;
         if (count > width - x)
             return false;
-        const std::size_t bytes = (header & 0x80) ? pb : std::size_t{count} * pb;
+        const std::size_t bytes = (header & 0x80) ? B : std::size_t{count} * B;
         if (packets.size() - pos < bytes)
             return false;
         pos += bytes;
         x += count;
     }
     return pos == packets.size();
+}
+
+} // namespace
+
+bool packets_match_row(std::span<const std::uint8_t> packets, unsigned pb, std::uint32_t width,
+                       const std::uint8_t* row) {
+    switch (pb) {
+    case 1:
+        return match_row<1>(packets, width, row);
+    case 2:
+        return match_row<2>(packets, width, row);
+    case 3:
+        return match_row<3>(packets, width, row);
+    case 4:
+        return match_row<4>(packets, width, row);
+    default:
+        return false;
+    }
+}
+
+bool packets_fill_row(std::span<const std::uint8_t> packets, unsigned pb, std::uint32_t width) {
+    switch (pb) {
+    case 1:
+        return fill_row<1>(packets, width);
+    case 2:
+        return fill_row<2>(packets, width);
+    case 3:
+        return fill_row<3>(packets, width);
+    case 4:
+        return fill_row<4>(packets, width);
+    default:
+        return false;
+    }
 }
 
 } // namespace tga
