@@ -1,8 +1,13 @@
 #include "tga/row_encoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tga {
 namespace {
@@ -271,6 +276,75 @@ std::size_t dp_encode(const std::uint8_t* row, std::uint32_t width, std::int32_t
     return static_cast<std::size_t>(o - out);
 }
 
+// Bit k of `equal` (k < width - 1) says pixel k equals pixel k + 1; all later bits are 0.
+// Built once per row with wide comparisons, it lets the encoder step from one run boundary
+// to the next with a bit scan instead of comparing pixel by pixel.
+template <unsigned B>
+void mark_equal_neighbours(const std::uint8_t* row, std::uint32_t width, std::uint64_t* equal) {
+    const std::uint32_t pairs = width - 1; // width >= 1
+    std::fill_n(equal, pairs / 64 + 1, 0);
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    if constexpr (B != 3) {
+        // Pairs k .. k+15 from 16-byte loads against the same bytes one pixel on; the last
+        // load ends at pixel k+16, so a row of w >= 17 pixels has blocks up to k = w - 17.
+        constexpr std::uint32_t per_load = 16 / B;
+        auto block = [row](std::uint32_t first) INLINE {
+            std::uint32_t bits = 0;
+            for (std::uint32_t sub = 0; sub < 16; sub += per_load) {
+                const std::uint8_t* q = row + std::size_t{first + sub} * B;
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + B));
+                std::uint32_t m;
+                if constexpr (B == 1) {
+                    m = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+                } else if constexpr (B == 2) {
+                    const __m128i eq = _mm_cmpeq_epi16(a, b);
+                    m = static_cast<std::uint32_t>(
+                        _mm_movemask_epi8(_mm_packs_epi16(eq, _mm_setzero_si128())));
+                } else {
+                    m = static_cast<std::uint32_t>(
+                        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))));
+                }
+                bits |= m << sub;
+            }
+            return std::uint64_t{bits};
+        };
+        if (width >= 17) {
+            for (; k + 17 <= width; k += 16)
+                equal[k / 64] |= block(k) << (k % 64);
+            if (k < pairs) {
+                // The rest as one block ending at the row's end, overlapping bits already set.
+                const std::uint32_t last = width - 17;
+                const std::uint64_t bits = block(last);
+                equal[last / 64] |= bits << (last % 64);
+                if (last % 64 > 48)
+                    equal[last / 64 + 1] |= bits >> (64 - last % 64);
+                k = pairs;
+            }
+        }
+    }
+#endif
+    for (; k < pairs; ++k) {
+        if (same_pixel<B>(row + std::size_t{k} * B, row + std::size_t{k + 1} * B))
+            equal[k / 64] |= std::uint64_t{1} << (k % 64);
+    }
+}
+
+// First k >= from with bit k set (want_set) or clear, or `none` if there is none before it.
+template <bool want_set>
+inline std::uint32_t next_bit(const std::uint64_t* bits, std::uint32_t from, std::uint32_t none) {
+    std::uint32_t w = from / 64;
+    std::uint64_t word = (want_set ? bits[w] : ~bits[w]) & (~std::uint64_t{0} << (from % 64));
+    const std::uint32_t words = none / 64 + 1;
+    while (word == 0) {
+        if (++w >= words)
+            return none;
+        word = want_set ? bits[w] : ~bits[w];
+    }
+    return std::min(none, w * 64 + static_cast<std::uint32_t>(std::countr_zero(word)));
+}
+
 template <unsigned B>
 inline std::uint8_t* put_run(std::uint8_t* o, const std::uint8_t* pixel, std::uint32_t n) {
     *o++ = static_cast<std::uint8_t>(run_bit | (n - 1));
@@ -317,7 +391,8 @@ inline std::uint8_t* put_raw(std::uint8_t* o, const std::uint8_t* pixels, std::u
 // The tests compare the result with exhaustive search and an independent dynamic program.
 template <unsigned B>
 std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_t* cost,
-                       std::uint8_t* choice, std::uint32_t* packet_ends, std::uint8_t* out) {
+                       std::uint8_t* choice, std::uint32_t* packet_ends, std::uint64_t* equal,
+                       std::uint8_t* out) {
     constexpr std::uint32_t limit = RowEncoder::max_packet_pixels;
     constexpr std::uint32_t shortest_anchor = B == 1 ? 3 : 2;
     std::uint8_t* o = out;
@@ -342,12 +417,21 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
         segment_pairs = 0;
     };
 
+    // Three-byte pixels have no cheap wide comparison that yields one bit per pixel: they
+    // compare in place, long stretches a block at a time.
+    constexpr bool use_bitmap = B != 3;
+    if constexpr (use_bitmap)
+        mark_equal_neighbours<B>(row, width, equal);
     std::uint32_t p = 0;
     while (p < width) {
-        const std::uint32_t s = distinct_end<B>(row, p, width); // p .. s-1 differ from the next
+        // p .. s-1 differ from the next pixel; s equals it.
+        const std::uint32_t s =
+            use_bitmap ? next_bit<true>(equal, p, width - 1) : distinct_end<B>(row, p, width);
         if (s + 1 >= width)
             break;
-        const std::uint32_t e = run_end<B>(row, s, s + 2, width); // s .. e-1 are equal
+        // s .. e-1 are equal.
+        const std::uint32_t e = use_bitmap ? next_bit<false>(equal, s + 1, width - 1) + 1
+                                           : run_end<B>(row, s, s + 2, width);
         const std::uint32_t length = e - s;
         if (length >= shortest_anchor && length <= limit) {
             flush_segment(s);
@@ -368,7 +452,7 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
 
 RowEncoder::RowEncoder(std::uint32_t max_width)
     : max_width_(max_width), cost_(max_width + 1), choice_(max_width + 1 + copy_slack),
-      packet_ends_(max_width + 1) {}
+      packet_ends_(max_width + 1), equal_(max_width / 64 + 1) {}
 
 std::size_t RowEncoder::encode(const std::uint8_t* row, std::uint32_t width, unsigned pixel_bytes,
                                std::uint8_t* out) {
@@ -378,13 +462,17 @@ std::size_t RowEncoder::encode(const std::uint8_t* row, std::uint32_t width, uns
         return 0;
     switch (pixel_bytes) {
     case 1:
-        return encode_row<1>(row, width, cost_.data(), choice_.data(), packet_ends_.data(), out);
+        return encode_row<1>(row, width, cost_.data(), choice_.data(), packet_ends_.data(),
+                             equal_.data(), out);
     case 2:
-        return encode_row<2>(row, width, cost_.data(), choice_.data(), packet_ends_.data(), out);
+        return encode_row<2>(row, width, cost_.data(), choice_.data(), packet_ends_.data(),
+                             equal_.data(), out);
     case 3:
-        return encode_row<3>(row, width, cost_.data(), choice_.data(), packet_ends_.data(), out);
+        return encode_row<3>(row, width, cost_.data(), choice_.data(), packet_ends_.data(),
+                             equal_.data(), out);
     case 4:
-        return encode_row<4>(row, width, cost_.data(), choice_.data(), packet_ends_.data(), out);
+        return encode_row<4>(row, width, cost_.data(), choice_.data(), packet_ends_.data(),
+                             equal_.data(), out);
     default:
         throw std::invalid_argument("RowEncoder: pixel size must be 1 to 4 bytes");
     }

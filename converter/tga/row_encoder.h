@@ -37,6 +37,7 @@ private:
     std::vector<std::int32_t> cost_;   // best size of the first i pixels
     std::vector<std::uint8_t> choice_; // last packet of that best: run bit | (length - 1)
     std::vector<std::uint32_t> packet_ends_;
+    std::vector<std::uint64_t> equal_; // bit k: pixel k equals pixel k + 1
 };
 
 } // namespace tga
