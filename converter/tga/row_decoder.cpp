@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tga {
 namespace {
 
@@ -92,8 +96,19 @@ inline std::uint32_t load32(const std::uint8_t* p) {
 // a texture are a few pixels long. The spans may overlap (a run is checked against itself
 // shifted by one pixel).
 inline bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
-    if (n > 64)
+    if (n > 256)
         return std::memcmp(a, b, n) == 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        auto load = [](const std::uint8_t* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        __m128i same = _mm_cmpeq_epi8(load(a + n - 16), load(b + n - 16));
+        for (std::size_t i = 0; i + 16 < n; i += 16)
+            same = _mm_and_si128(same, _mm_cmpeq_epi8(load(a + i), load(b + i)));
+        return _mm_movemask_epi8(same) == 0xffff;
+    }
+#endif
     if (n >= 8) {
         std::uint64_t diff = load64(a + n - 8) ^ load64(b + n - 8);
         for (std::size_t i = 0; i + 8 < n; i += 8)
