@@ -151,25 +151,6 @@ bool match_row(std::span<const std::uint8_t> packets, std::uint32_t width,
     return pos == packets.size();
 }
 
-template <unsigned B> bool fill_row(std::span<const std::uint8_t> packets, std::uint32_t width) {
-    std::size_t pos = 0;
-    std::uint32_t x = 0;
-    while (x < width) {
-        if (pos >= packets.size())
-            return false;
-        const std::uint8_t header = packets[pos++];
-        const std::uint32_t count = (header & 0x7fu) + 1;
-        if (count > width - x)
-            return false;
-        const std::size_t bytes = (header & 0x80) ? B : std::size_t{count} * B;
-        if (packets.size() - pos < bytes)
-            return false;
-        pos += bytes;
-        x += count;
-    }
-    return pos == packets.size();
-}
-
 } // namespace
 
 bool packets_match_row(std::span<const std::uint8_t> packets, unsigned pb, std::uint32_t width,
@@ -183,21 +164,6 @@ bool packets_match_row(std::span<const std::uint8_t> packets, unsigned pb, std::
         return match_row<3>(packets, width, row);
     case 4:
         return match_row<4>(packets, width, row);
-    default:
-        return false;
-    }
-}
-
-bool packets_fill_row(std::span<const std::uint8_t> packets, unsigned pb, std::uint32_t width) {
-    switch (pb) {
-    case 1:
-        return fill_row<1>(packets, width);
-    case 2:
-        return fill_row<2>(packets, width);
-    case 3:
-        return fill_row<3>(packets, width);
-    case 4:
-        return fill_row<4>(packets, width);
     default:
         return false;
     }
