@@ -135,17 +135,20 @@ bool match_row(std::span<const std::uint8_t> packets, std::uint32_t width,
         const std::uint32_t count = (header & 0x7fu) + 1;
         if (count > width - x)
             return false;
-        const bool run = (header & 0x80) != 0;
-        const std::size_t bytes = run ? B : std::size_t{count} * B;
-        if (packets.size() - pos < bytes)
-            return false;
         const std::uint8_t* in = row + std::size_t{x} * B;
-        if (!same_bytes(in, &packets[pos], bytes))
-            return false;
-        // Every pixel of a run equals its predecessor: one overlapping comparison.
-        if (run && count > 1 && !same_bytes(in + B, in, std::size_t{count - 1} * B))
-            return false;
-        pos += bytes;
+        if (header & 0x80) {
+            if (packets.size() - pos < B || std::memcmp(in, &packets[pos], B) != 0)
+                return false;
+            // Every pixel of a run equals its predecessor: one overlapping comparison.
+            if (count > 1 && !same_bytes(in + B, in, std::size_t{count - 1} * B))
+                return false;
+            pos += B;
+        } else {
+            const std::size_t bytes = std::size_t{count} * B;
+            if (packets.size() - pos < bytes || !same_bytes(in, &packets[pos], bytes))
+                return false;
+            pos += bytes;
+        }
         x += count;
     }
     return pos == packets.size();
