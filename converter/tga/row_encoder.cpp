@@ -276,6 +276,18 @@ std::size_t dp_encode(const std::uint8_t* row, std::uint32_t width, std::int32_t
     return static_cast<std::size_t>(o - out);
 }
 
+// Bits 0, 3, 6, ... 45 of x moved to bits 0 .. 15 (the inverse of spreading bits three
+// apart, as for 3-D Morton codes).
+inline std::uint64_t gather_every_third_bit(std::uint64_t x) {
+    x &= 0x1249249249249249ull;
+    x = (x ^ (x >> 2)) & 0x10c30c30c30c30c3ull;
+    x = (x ^ (x >> 4)) & 0x100f00f00f00f00full;
+    x = (x ^ (x >> 8)) & 0x001f0000ff0000ffull;
+    x = (x ^ (x >> 16)) & 0x001f00000000ffffull;
+    x = (x ^ (x >> 32)) & 0x00000000001fffffull;
+    return x & 0xffffu;
+}
+
 // Bit k of `equal` (k < width - 1) says pixel k equals pixel k + 1; all later bits are 0.
 // Built once per row with wide comparisons, it lets the encoder step from one run boundary
 // to the next with a bit scan instead of comparing pixel by pixel.
@@ -285,30 +297,47 @@ void mark_equal_neighbours(const std::uint8_t* row, std::uint32_t width, std::ui
     std::fill_n(equal, pairs / 64 + 1, 0);
     std::uint32_t k = 0;
 #if defined(__SSE2__)
-    if constexpr (B != 3) {
+    {
         // Pairs k .. k+15 from 16-byte loads against the same bytes one pixel on; the last
         // load ends at pixel k+16, so a row of w >= 17 pixels has blocks up to k = w - 17.
-        constexpr std::uint32_t per_load = 16 / B;
         auto block = [row](std::uint32_t first) INLINE {
-            std::uint32_t bits = 0;
-            for (std::uint32_t sub = 0; sub < 16; sub += per_load) {
-                const std::uint8_t* q = row + std::size_t{first + sub} * B;
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + B));
-                std::uint32_t m;
-                if constexpr (B == 1) {
-                    m = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-                } else if constexpr (B == 2) {
-                    const __m128i eq = _mm_cmpeq_epi16(a, b);
-                    m = static_cast<std::uint32_t>(
-                        _mm_movemask_epi8(_mm_packs_epi16(eq, _mm_setzero_si128())));
-                } else {
-                    m = static_cast<std::uint32_t>(
-                        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))));
+            if constexpr (B == 3) {
+                // 48 bytes of byte equalities; a pixel is equal when its three bytes are,
+                // and every third bit is then gathered into one bit per pixel.
+                const std::uint8_t* q = row + std::size_t{first} * 3;
+                std::uint64_t m = 0;
+                for (unsigned part = 0; part < 3; ++part) {
+                    const __m128i a =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * part));
+                    const __m128i b =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * part + 3));
+                    m |= std::uint64_t{static_cast<std::uint32_t>(
+                             _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)))}
+                         << (16 * part);
                 }
-                bits |= m << sub;
+                return gather_every_third_bit(m & (m >> 1) & (m >> 2));
+            } else {
+                constexpr std::uint32_t per_load = 16 / B;
+                std::uint32_t bits = 0;
+                for (std::uint32_t sub = 0; sub < 16; sub += per_load) {
+                    const std::uint8_t* q = row + std::size_t{first + sub} * B;
+                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + B));
+                    std::uint32_t m;
+                    if constexpr (B == 1) {
+                        m = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+                    } else if constexpr (B == 2) {
+                        const __m128i eq = _mm_cmpeq_epi16(a, b);
+                        m = static_cast<std::uint32_t>(
+                            _mm_movemask_epi8(_mm_packs_epi16(eq, _mm_setzero_si128())));
+                    } else {
+                        m = static_cast<std::uint32_t>(
+                            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))));
+                    }
+                    bits |= m << sub;
+                }
+                return std::uint64_t{bits};
             }
-            return std::uint64_t{bits};
         };
         if (width >= 17) {
             for (; k + 17 <= width; k += 16)
@@ -417,21 +446,14 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
         segment_pairs = 0;
     };
 
-    // Three-byte pixels have no cheap wide comparison that yields one bit per pixel: they
-    // compare in place, long stretches a block at a time.
-    constexpr bool use_bitmap = B != 3;
-    if constexpr (use_bitmap)
-        mark_equal_neighbours<B>(row, width, equal);
+    mark_equal_neighbours<B>(row, width, equal);
     std::uint32_t p = 0;
     while (p < width) {
         // p .. s-1 differ from the next pixel; s equals it.
-        const std::uint32_t s =
-            use_bitmap ? next_bit<true>(equal, p, width - 1) : distinct_end<B>(row, p, width);
+        const std::uint32_t s = next_bit<true>(equal, p, width - 1);
         if (s + 1 >= width)
             break;
-        // s .. e-1 are equal.
-        const std::uint32_t e = use_bitmap ? next_bit<false>(equal, s + 1, width - 1) + 1
-                                           : run_end<B>(row, s, s + 2, width);
+        const std::uint32_t e = next_bit<false>(equal, s + 1, width - 1) + 1; // s .. e-1 equal
         const std::uint32_t length = e - s;
         if (length >= shortest_anchor && length <= limit) {
             flush_segment(s);
