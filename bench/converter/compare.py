@@ -5,7 +5,9 @@ the same bytes, and the in-process encoder rate against Pillow's.
 
 Run after `cmake --preset bench && cmake --build --preset bench`:
     /usr/bin/python3 bench/converter/compare.py [--runs N] [--huge]
---huge adds a 16384 x 16384 32-bit texture (1 GiB; ImageMagick then needs a few GiB).
+The large textures are a 4096 x 4096 32-bit sprite sheet (long runs: the cost is reading)
+and a 4096 x 4096 24-bit photo-like texture (hardly any runs: writing and reading back).
+--huge adds a 16384 x 16384 32-bit sprite sheet (1 GiB; ImageMagick then needs a few GiB).
 """
 import argparse
 import glob
@@ -242,10 +244,12 @@ def main():
 
         large_dir = os.path.join(tmp, "large")
         os.mkdir(large_dir)
-        sizes = [(4096, 4096)] + ([(16384, 16384)] if args.huge else [])
-        for w, h in sizes:
-            subprocess.run([os.path.join(bin_dir, "make_textures"), large_dir, str(w), str(h), "32"],
+        sizes = [(4096, 4096, "32")] + ([(16384, 16384, "32")] if args.huge else [])
+        for w, h, bits in sizes:
+            subprocess.run([os.path.join(bin_dir, "make_textures"), large_dir, str(w), str(h), bits],
                            check=True)
+        subprocess.run([os.path.join(bin_dir, "make_textures"), large_dir, "4096", "4096", "24",
+                        "photo"], check=True)
         large = sorted(glob.glob(large_dir + "/*.tga"))
         big_rows = run_set(large, tmp, max(1, min(args.runs, 3)), nconvert, convert, with_cp=True)
         for r in big_rows:
@@ -261,7 +265,8 @@ def main():
                     "%.1f" % (rss / 1024) if rss else "(in-process)", r.get(n + "_size") or "-",
                     "%.2fx" % (t / r["nconvert"]) if t and r.get("nconvert") else "-"))
         encoder_rates(os.path.join(bin_dir, "encoder_bench"),
-                      sorted(large, key=os.path.getsize)[:1] + sorted(glob.glob(gen + "/*.tga")))
+                      [p for p in sorted(large) if os.path.getsize(p) < 100 << 20] +
+                      sorted(glob.glob(gen + "/*.tga")))
 
 
 if __name__ == "__main__":

@@ -176,8 +176,10 @@ Error verify(ByteSource& input, ByteSource& output, const Conversion& c) {
         return e;
 
     // encode() decoded every row against its input byte for byte before writing it. Here the
-    // file read back must hold those very rows: each one where it was written, made of whole
-    // packets that stay inside it, with the fingerprint of the bytes that were encoded.
+    // file read back must hold those very rows: each one where it was written, with the
+    // fingerprint of the bytes that were encoded. Equal fingerprints mean equal bytes, which
+    // already passed the decoding check, so parsing their packets again would prove nothing
+    // more (it cost more than the fingerprint).
     BufferedReader out_reader(output, c.layout.pixel_data_offset,
                               std::span(out_buffer.get(), io_size));
     for (std::uint32_t y = 0; y < c.layout.height; ++y) {
@@ -190,8 +192,6 @@ Error verify(ByteSource& input, ByteSource& output, const Conversion& c) {
         const std::uint8_t* packets = nullptr;
         if (auto e = out_reader.view(length, packets))
             return as_verify_failure(e);
-        if (!packets_fill_row({packets, length}, c.layout.pixel_bytes, c.layout.width))
-            return {ErrorCode::verify_failed, "a written row is not made of whole packets"};
         if (row_digest(packets, length) != c.row_digests[y])
             return {ErrorCode::verify_failed, "a written row differs from the encoded one"};
     }

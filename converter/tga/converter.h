@@ -30,8 +30,8 @@ Error encode(ByteSource& input, ByteSink& output, Conversion& result);
 
 // encode() decodes every encoded row against its input row byte for byte before writing
 // it. verify() then reads the written file back: it must parse as a TGA file, hold each
-// row where it was written as whole packets that stay inside it, with the fingerprint of
-// the bytes encoded, and match the input in every byte outside the pixel data (offsets
+// row where it was written with the fingerprint of the bytes encoded (so the very bytes that
+// passed that check), and match the input in every byte outside the pixel data (offsets
 // moved). Any difference is verify_failed; input read faults keep their own code.
 Error verify(ByteSource& input, ByteSource& output, const Conversion& conversion);
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tga {
 namespace {
 
@@ -74,8 +78,54 @@ Error RowDecoder::finish() const {
     return no_error();
 }
 
-bool packets_match_row(std::span<const std::uint8_t> packets, unsigned pb, std::uint32_t width,
-                       const std::uint8_t* row) {
+namespace {
+
+inline std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline std::uint32_t load32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// memcmp(a, b, n) == 0 for the short spans a packet holds, without a call: most packets of
+// a texture are a few pixels long. The spans may overlap (a run is checked against itself
+// shifted by one pixel).
+inline bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    if (n > 256)
+        return std::memcmp(a, b, n) == 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        auto load = [](const std::uint8_t* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        __m128i same = _mm_cmpeq_epi8(load(a + n - 16), load(b + n - 16));
+        for (std::size_t i = 0; i + 16 < n; i += 16)
+            same = _mm_and_si128(same, _mm_cmpeq_epi8(load(a + i), load(b + i)));
+        return _mm_movemask_epi8(same) == 0xffff;
+    }
+#endif
+    if (n >= 8) {
+        std::uint64_t diff = load64(a + n - 8) ^ load64(b + n - 8);
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            diff |= load64(a + i) ^ load64(b + i);
+        return diff == 0;
+    }
+    if (n >= 4)
+        return ((load32(a) ^ load32(b)) | (load32(a + n - 4) ^ load32(b + n - 4))) == 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+template <unsigned B>
+bool match_row(std::span<const std::uint8_t> packets, std::uint32_t width,
+               const std::uint8_t* row) {
     std::size_t pos = 0;
     std::uint32_t x = 0;
     while (x < width) {
@@ -85,39 +135,41 @@ bool packets_match_row(std::span<const std::uint8_t> packets, unsigned pb, std::
         const std::uint32_t count = (header & 0x7fu) + 1;
         if (count > width - x)
             return false;
-        const bool run = (header & 0x80) != 0;
-        const std::size_t bytes = run ? pb : std::size_t{count} * pb;
-        if (packets.size() - pos < bytes)
-            return false;
-        const std::uint8_t* in = row + std::size_t{x} * pb;
-        if (std::memcmp(in, &packets[pos], bytes) != 0)
-            return false;
-        // Every pixel of a run equals its predecessor: one overlapping comparison.
-        if (run && count > 1 && std::memcmp(in + pb, in, std::size_t{count - 1} * pb) != 0)
-            return false;
-        pos += bytes;
+        const std::uint8_t* in = row + std::size_t{x} * B;
+        if (header & 0x80) {
+            if (packets.size() - pos < B || std::memcmp(in, &packets[pos], B) != 0)
+                return false;
+            // Every pixel of a run equals its predecessor: one overlapping comparison.
+            if (count > 1 && !same_bytes(in + B, in, std::size_t{count - 1} * B))
+                return false;
+            pos += B;
+        } else {
+            const std::size_t bytes = std::size_t{count} * B;
+            if (packets.size() - pos < bytes || !same_bytes(in, &packets[pos], bytes))
+                return false;
+            pos += bytes;
+        }
         x += count;
     }
     return pos == packets.size();
 }
 
-bool packets_fill_row(std::span<const std::uint8_t> packets, unsigned pb, std::uint32_t width) {
-    std::size_t pos = 0;
-    std::uint32_t x = 0;
-    while (x < width) {
-        if (pos >= packets.size())
-            return false;
-        const std::uint8_t header = packets[pos++];
-        const std::uint32_t count = (header & 0x7fu) + 1;
-        if (count > width - x)
-            return false;
-        const std::size_t bytes = (header & 0x80) ? pb : std::size_t{count} * pb;
-        if (packets.size() - pos < bytes)
-            return false;
-        pos += bytes;
-        x += count;
+} // namespace
+
+bool packets_match_row(std::span<const std::uint8_t> packets, unsigned pb, std::uint32_t width,
+                       const std::uint8_t* row) {
+    switch (pb) {
+    case 1:
+        return match_row<1>(packets, width, row);
+    case 2:
+        return match_row<2>(packets, width, row);
+    case 3:
+        return match_row<3>(packets, width, row);
+    case 4:
+        return match_row<4>(packets, width, row);
+    default:
+        return false;
     }
-    return pos == packets.size();
 }
 
 } // namespace tga

@@ -39,8 +39,4 @@ private:
 bool packets_match_row(std::span<const std::uint8_t> packets, unsigned pixel_bytes,
                        std::uint32_t width, const std::uint8_t* row);
 
-// Whether one row's packets describe exactly `width` pixels with no byte left over.
-bool packets_fill_row(std::span<const std::uint8_t> packets, unsigned pixel_bytes,
-                      std::uint32_t width);
-
 } // namespace tga

@@ -1,8 +1,13 @@
 #include "tga/row_encoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tga {
 namespace {
@@ -159,8 +164,8 @@ private:
 //    A raw packet starting inside the run can only pay off from p + L - 2 or p + L - 1,
 //    so the other starts never enter the window.
 template <unsigned B>
-std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_t* cost,
-                       std::uint8_t* choice, std::uint32_t* packet_ends, std::uint8_t* out) {
+std::size_t dp_encode(const std::uint8_t* row, std::uint32_t width, std::int32_t* cost,
+                      std::uint8_t* choice, std::uint32_t* packet_ends, std::uint8_t* out) {
     constexpr std::int32_t pb = B;
     constexpr std::uint32_t limit = RowEncoder::max_packet_pixels;
     auto score = [cost](std::uint32_t j) { return cost[j] - static_cast<std::int32_t>(j) * pb; };
@@ -271,11 +276,205 @@ std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_
     return static_cast<std::size_t>(o - out);
 }
 
+// Bits 0, 3, 6, ... 45 of x moved to bits 0 .. 15 (the inverse of spreading bits three
+// apart, as for 3-D Morton codes).
+inline std::uint64_t gather_every_third_bit(std::uint64_t x) {
+    x &= 0x1249249249249249ull;
+    x = (x ^ (x >> 2)) & 0x10c30c30c30c30c3ull;
+    x = (x ^ (x >> 4)) & 0x100f00f00f00f00full;
+    x = (x ^ (x >> 8)) & 0x001f0000ff0000ffull;
+    x = (x ^ (x >> 16)) & 0x001f00000000ffffull;
+    x = (x ^ (x >> 32)) & 0x00000000001fffffull;
+    return x & 0xffffu;
+}
+
+// Bit k of `equal` (k < width - 1) says pixel k equals pixel k + 1; all later bits are 0.
+// Built once per row with wide comparisons, it lets the encoder step from one run boundary
+// to the next with a bit scan instead of comparing pixel by pixel.
+template <unsigned B>
+void mark_equal_neighbours(const std::uint8_t* row, std::uint32_t width, std::uint64_t* equal) {
+    const std::uint32_t pairs = width - 1; // width >= 1
+    std::fill_n(equal, pairs / 64 + 1, 0);
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    {
+        // Pairs k .. k+15 from 16-byte loads against the same bytes one pixel on; the last
+        // load ends at pixel k+16, so a row of w >= 17 pixels has blocks up to k = w - 17.
+        auto block = [row](std::uint32_t first) INLINE {
+            if constexpr (B == 3) {
+                // 48 bytes of byte equalities; a pixel is equal when its three bytes are,
+                // and every third bit is then gathered into one bit per pixel.
+                const std::uint8_t* q = row + std::size_t{first} * 3;
+                std::uint64_t m = 0;
+                for (unsigned part = 0; part < 3; ++part) {
+                    const __m128i a =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * part));
+                    const __m128i b =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * part + 3));
+                    m |= std::uint64_t{static_cast<std::uint32_t>(
+                             _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)))}
+                         << (16 * part);
+                }
+                return gather_every_third_bit(m & (m >> 1) & (m >> 2));
+            } else {
+                constexpr std::uint32_t per_load = 16 / B;
+                std::uint32_t bits = 0;
+                for (std::uint32_t sub = 0; sub < 16; sub += per_load) {
+                    const std::uint8_t* q = row + std::size_t{first + sub} * B;
+                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + B));
+                    std::uint32_t m;
+                    if constexpr (B == 1) {
+                        m = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+                    } else if constexpr (B == 2) {
+                        const __m128i eq = _mm_cmpeq_epi16(a, b);
+                        m = static_cast<std::uint32_t>(
+                            _mm_movemask_epi8(_mm_packs_epi16(eq, _mm_setzero_si128())));
+                    } else {
+                        m = static_cast<std::uint32_t>(
+                            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))));
+                    }
+                    bits |= m << sub;
+                }
+                return std::uint64_t{bits};
+            }
+        };
+        if (width >= 17) {
+            for (; k + 17 <= width; k += 16)
+                equal[k / 64] |= block(k) << (k % 64);
+            if (k < pairs) {
+                // The rest as one block ending at the row's end, overlapping bits already set.
+                const std::uint32_t last = width - 17;
+                const std::uint64_t bits = block(last);
+                equal[last / 64] |= bits << (last % 64);
+                if (last % 64 > 48)
+                    equal[last / 64 + 1] |= bits >> (64 - last % 64);
+                k = pairs;
+            }
+        }
+    }
+#endif
+    for (; k < pairs; ++k) {
+        if (same_pixel<B>(row + std::size_t{k} * B, row + std::size_t{k + 1} * B))
+            equal[k / 64] |= std::uint64_t{1} << (k % 64);
+    }
+}
+
+// First k >= from with bit k set (want_set) or clear, or `none` if there is none before it.
+template <bool want_set>
+inline std::uint32_t next_bit(const std::uint64_t* bits, std::uint32_t from, std::uint32_t none) {
+    std::uint32_t w = from / 64;
+    std::uint64_t word = (want_set ? bits[w] : ~bits[w]) & (~std::uint64_t{0} << (from % 64));
+    const std::uint32_t words = none / 64 + 1;
+    while (word == 0) {
+        if (++w >= words)
+            return none;
+        word = want_set ? bits[w] : ~bits[w];
+    }
+    return std::min(none, w * 64 + static_cast<std::uint32_t>(std::countr_zero(word)));
+}
+
+template <unsigned B>
+inline std::uint8_t* put_run(std::uint8_t* o, const std::uint8_t* pixel, std::uint32_t n) {
+    *o++ = static_cast<std::uint8_t>(run_bit | (n - 1));
+    std::memcpy(o, pixel, B);
+    return o + B;
+}
+
+template <unsigned B>
+inline std::uint8_t* put_raw(std::uint8_t* o, const std::uint8_t* pixels, std::uint32_t n) {
+    *o++ = static_cast<std::uint8_t>(n - 1);
+    const std::size_t bytes = std::size_t{n} * B;
+    if (n == 1)
+        std::memcpy(o, pixels, B); // the most common raw packet: a lone pixel between runs
+    else
+        std::memcpy(o, pixels, bytes);
+    return o + bytes;
+}
+
+// The optimum of a row without the dynamic program, wherever it is known in closed form.
+//
+// A maximal run of L equal pixels is an "anchor" when 2 <= L <= 128 for B >= 2, or
+// 3 <= L <= 128 for B = 1. Some optimal encoding covers every anchor with exactly one run
+// packet. Take any optimal encoding and an anchor R. The packets meeting R are run packets
+// inside R (a run packet holds equal pixels, and R is maximal), raw packets inside R, and
+// raw packets reaching into R from the left, from the right, or across it. Drop R's pixels
+// from all of them and add one run packet for R (1 + B bytes):
+//  - a raw packet across R becomes two raw packets: the change is 1 + B + 1 - L*B, which is
+//    <= 0 for B >= 2, L >= 2 and for B = 1, L >= 3;
+//  - otherwise, if some packet lies inside R, removing it alone saves >= 1 + B, and the
+//    trimmed packets save B per pixel: the change is <= 0;
+//  - otherwise the packets reaching in from both sides hold all L pixels: the change is
+//    1 + B - L*B < 0.
+// Trimming a raw packet never breaks the 128-pixel limit, and the change touches no other
+// anchor's run packet, so every anchor can be treated in turn. Hence the row's optimum is
+// the anchors' run packets plus the optimum of each segment between them, solved alone:
+//  - a segment with no two equal neighbours: every packet costs 1 + B bytes per pixel at
+//    best, so ceil(n / 128) raw packets are optimal;
+//  - B = 1, a segment of n <= 128 pixels whose only equal neighbours are runs of exactly 2:
+//    a raw packet of m pixels costs 1 + m and a run of 1 or 2 costs 2, so any encoding
+//    costs n + (raw packets) + (one-pixel runs). That is n when every pixel lies in a pair
+//    (all pairs as runs), and otherwise at least n + 1, which one raw packet achieves;
+//  - anything else (runs longer than 128, longer B = 1 segments with pairs) goes to
+//    dp_encode, which is exact on any span of pixels.
+// The tests compare the result with exhaustive search and an independent dynamic program.
+template <unsigned B>
+std::size_t encode_row(const std::uint8_t* row, std::uint32_t width, std::int32_t* cost,
+                       std::uint8_t* choice, std::uint32_t* packet_ends, std::uint64_t* equal,
+                       std::uint8_t* out) {
+    constexpr std::uint32_t limit = RowEncoder::max_packet_pixels;
+    constexpr std::uint32_t shortest_anchor = B == 1 ? 3 : 2;
+    std::uint8_t* o = out;
+
+    std::uint32_t segment = 0;       // first pixel of the segment after the last anchor
+    bool segment_has_long = false;   // a run longer than 128 lies in it
+    std::uint32_t segment_pairs = 0; // pixels in runs of exactly 2 (B = 1 only)
+    auto flush_segment = [&](std::uint32_t end) INLINE {
+        const std::uint32_t n = end - segment;
+        const std::uint8_t* first = row + std::size_t{segment} * B;
+        if (n == 0) {
+        } else if (segment_has_long || (segment_pairs != 0 && n > limit)) {
+            o += dp_encode<B>(first, n, cost, choice, packet_ends, o);
+        } else if (segment_pairs == n) {
+            for (std::uint32_t k = 0; k < n; k += 2)
+                o = put_run<B>(o, first + std::size_t{k} * B, 2);
+        } else {
+            for (std::uint32_t k = 0; k < n; k += limit)
+                o = put_raw<B>(o, first + std::size_t{k} * B, std::min(limit, n - k));
+        }
+        segment_has_long = false;
+        segment_pairs = 0;
+    };
+
+    mark_equal_neighbours<B>(row, width, equal);
+    std::uint32_t p = 0;
+    while (p < width) {
+        // p .. s-1 differ from the next pixel; s equals it.
+        const std::uint32_t s = next_bit<true>(equal, p, width - 1);
+        if (s + 1 >= width)
+            break;
+        const std::uint32_t e = next_bit<false>(equal, s + 1, width - 1) + 1; // s .. e-1 equal
+        const std::uint32_t length = e - s;
+        if (length >= shortest_anchor && length <= limit) {
+            flush_segment(s);
+            o = put_run<B>(o, row + std::size_t{s} * B, length);
+            segment = e;
+        } else if (length > limit) {
+            segment_has_long = true;
+        } else {
+            segment_pairs += 2;
+        }
+        p = e;
+    }
+    flush_segment(width);
+    return static_cast<std::size_t>(o - out);
+}
+
 } // namespace
 
 RowEncoder::RowEncoder(std::uint32_t max_width)
     : max_width_(max_width), cost_(max_width + 1), choice_(max_width + 1 + copy_slack),
-      packet_ends_(max_width + 1) {}
+      packet_ends_(max_width + 1), equal_(max_width / 64 + 1) {}
 
 std::size_t RowEncoder::encode(const std::uint8_t* row, std::uint32_t width, unsigned pixel_bytes,
                                std::uint8_t* out) {
@@ -285,13 +484,17 @@ std::size_t RowEncoder::encode(const std::uint8_t* row, std::uint32_t width, uns
         return 0;
     switch (pixel_bytes) {
     case 1:
-        return encode_row<1>(row, width, cost_.data(), choice_.data(), packet_ends_.data(), out);
+        return encode_row<1>(row, width, cost_.data(), choice_.data(), packet_ends_.data(),
+                             equal_.data(), out);
     case 2:
-        return encode_row<2>(row, width, cost_.data(), choice_.data(), packet_ends_.data(), out);
+        return encode_row<2>(row, width, cost_.data(), choice_.data(), packet_ends_.data(),
+                             equal_.data(), out);
     case 3:
-        return encode_row<3>(row, width, cost_.data(), choice_.data(), packet_ends_.data(), out);
+        return encode_row<3>(row, width, cost_.data(), choice_.data(), packet_ends_.data(),
+                             equal_.data(), out);
     case 4:
-        return encode_row<4>(row, width, cost_.data(), choice_.data(), packet_ends_.data(), out);
+        return encode_row<4>(row, width, cost_.data(), choice_.data(), packet_ends_.data(),
+                             equal_.data(), out);
     default:
         throw std::invalid_argument("RowEncoder: pixel size must be 1 to 4 bytes");
     }

@@ -148,6 +148,56 @@ TEST(RowEncoder, MatchesExhaustiveMinimumOnLongRowsWithMixedRuns) {
     }
 }
 
+// Short runs cut a row into stretches that are solved on their own, some in closed form.
+// The stretches here sit around the 128-pixel limit and are made only of pairs, of pairs
+// and single pixels, or of single pixels, next to runs just too long for one packet.
+TEST(RowEncoder, MatchesMinimumOnStretchesBetweenShortRuns) {
+    struct Shape {
+        const char* name;
+        std::vector<int> stretch_lengths; // runs in a stretch, one picked at random each time
+        int stretch_pixels;               // about how long each stretch is
+        int separator;                    // run length closing a stretch
+    };
+    const Shape shapes[] = {
+        {"pairs only, up to the limit", {2}, 128, 3},
+        {"pairs only, past the limit", {2}, 130, 3},
+        {"pairs and singles, at the limit", {1, 2}, 127, 4},
+        {"pairs and singles, past the limit", {1, 2, 2}, 140, 5},
+        {"singles only, past the limit", {1}, 129, 2},
+        {"singles next to overlong runs", {1, 1, 1}, 20, 129},
+        {"pairs next to overlong runs", {2, 1}, 60, 257},
+    };
+    std::mt19937 rng(2024);
+    for (const Shape& shape : shapes) {
+        for (unsigned pb = 1; pb <= 4; ++pb) {
+            for (int trial = 0; trial < 40; ++trial) {
+                std::vector<int> symbols;
+                int colour = 0;
+                auto push_run = [&](int length) {
+                    colour = (colour + 1 + static_cast<int>(rng() % 5)) % 6; // never the last
+                    symbols.insert(symbols.end(), static_cast<std::size_t>(length), colour);
+                };
+                for (int stretch = 0; stretch < 4; ++stretch) {
+                    const int target = shape.stretch_pixels + static_cast<int>(rng() % 5) - 2;
+                    for (int n = 0; n < target;) {
+                        const int len = shape.stretch_lengths[rng() % shape.stretch_lengths.size()];
+                        push_run(len);
+                        n += len;
+                    }
+                    push_run(shape.separator);
+                }
+                const Bytes row = row_from_symbols(symbols, pb);
+                const Bytes encoded = encode(row, pb);
+                const Packets decoded = decode_row(encoded, symbols.size(), pb);
+                ASSERT_TRUE(decoded.within_limits) << shape.name;
+                ASSERT_EQ(decoded.pixels, row) << shape.name;
+                ASSERT_EQ(encoded.size(), quadratic_minimum(row, symbols.size(), pb))
+                    << shape.name << " pb=" << pb << " trial=" << trial;
+            }
+        }
+    }
+}
+
 TEST(RowEncoder, SplitsRowsAtThe128PixelPacketLimit) {
     struct Case {
         std::size_t width;
