@@ -172,24 +172,26 @@ void Form2::PushButton8_Click() {
         return;
     }
     ErrorTrap trap(context_.ui, kLocation + QStringLiteral("PushButton8_Click "));
-    qsizetype n = 0;
-    trap.step(100, [&] { n = mColFiles.size(); });
-    for (qsizetype i = 0; i < n; ++i)
-        trap.step(102, [&] { RemoveFile(mColFiles.value(i)); });
-    trap.step(106, [&] { runFolder_.reset(); });
+    deleteWorkingFiles(trap, 106);
     trap.step(108, [&] { PumpEvents(); });
     trap.step(110, [&] { PumpEvents(); });
     trap.step(112, [&] { emit backToMainWindow(); });
     trap.step(114, [&] { hide(); });
 }
 
-void Form2::Form_QueryUnload() {
-    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("Form_QueryUnload "));
+void Form2::deleteWorkingFiles(ErrorTrap& trap, int folderStep) {
+    // Both ways out of the window count the files at step 100 and delete each at 102;
+    // only the step that closes the loop and removes the run's folder differs.
     qsizetype n = 0;
     trap.step(100, [&] { n = mColFiles.size(); });
     for (qsizetype i = 0; i < n; ++i)
         trap.step(102, [&] { RemoveFile(mColFiles.value(i)); });
-    trap.step(104, [&] { runFolder_.reset(); });
+    trap.step(folderStep, [&] { runFolder_.reset(); });
+}
+
+void Form2::Form_QueryUnload() {
+    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("Form_QueryUnload "));
+    deleteWorkingFiles(trap, 104);
     trap.step(106, [&] { PumpEvents(); });
     trap.step(108, [&] { PumpEvents(); });
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 
+class ErrorTrap;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -72,6 +73,7 @@ protected:
 
 private:
     bool overChildOfFrame(QEvent* event) const;
+    void deleteWorkingFiles(ErrorTrap& trap, int folderStep);
     QPushButton* addButton(QWidget* parent, const QString& caption, int left, int top, int width,
                            int height, double points);
 
