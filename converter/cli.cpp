@@ -1,7 +1,6 @@
 #include "cli.h"
 
-#include "file_io.h"
-#include "tga/converter.h"
+#include "convert_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,56 +52,17 @@ int usage_error(const char* reason) {
     return exit_usage;
 }
 
-int exit_code_for(tga::ErrorCode code) {
-    switch (code) {
-    case tga::ErrorCode::none:
-        return exit_ok;
-    case tga::ErrorCode::truncated:
-        return exit_truncated;
-    case tga::ErrorCode::malformed:
-        return exit_malformed;
-    case tga::ErrorCode::unsupported:
-        return exit_unsupported;
-    case tga::ErrorCode::read_failed:
-        return exit_cannot_read;
-    case tga::ErrorCode::write_failed:
-        return exit_cannot_write;
-    case tga::ErrorCode::verify_failed:
-        return exit_verify_failed;
-    }
-    return exit_internal;
-}
-
 struct Arguments {
     const char* input = nullptr;
     const char* output = nullptr;
 };
 
 int convert(const Arguments& args) {
-    InputFile input;
-    if (!input.open(args.input))
-        return fail(exit_cannot_read, args.input, "cannot read", input.error_text().c_str());
-    if (name_taken(args.output))
-        return fail(exit_cannot_write, args.output, "cannot write", "file already exists");
-
-    AtomicOutput output;
-    if (!output.create(args.output))
-        return fail(exit_cannot_write, args.output, "cannot write", output.error_text().c_str());
-
-    tga::Conversion conversion;
-    tga::Error e = tga::encode(input, output, conversion);
-    if (!e)
-        e = tga::verify(input, output, conversion);
-    if (e) {
-        output.discard();
-        if (e.code == tga::ErrorCode::write_failed)
-            return fail(exit_cannot_write, args.output, "cannot write",
-                        output.error_text().c_str());
-        return fail(exit_code_for(e.code), args.input, tga::code_name(e.code), e.detail);
-    }
-    if (!output.commit())
-        return fail(exit_cannot_write, args.output, "cannot write", output.error_text().c_str());
-    return exit_ok;
+    const FileOutcome outcome = convert_file(args.input, args.output);
+    if (outcome.ok())
+        return exit_ok;
+    return fail(outcome.exit_code, outcome.file.c_str(), outcome.what.c_str(),
+                outcome.detail.c_str());
 }
 
 int parse_and_convert(int argc, char** argv) {

@@ -1,0 +1,65 @@
+#include "convert_file.h"
+
+#include "file_io.h"
+#include "tga/converter.h"
+
+namespace nconvert {
+namespace {
+
+ExitCode exit_code_for(tga::ErrorCode code) {
+    switch (code) {
+    case tga::ErrorCode::none:
+        return exit_ok;
+    case tga::ErrorCode::truncated:
+        return exit_truncated;
+    case tga::ErrorCode::malformed:
+        return exit_malformed;
+    case tga::ErrorCode::unsupported:
+        return exit_unsupported;
+    case tga::ErrorCode::read_failed:
+        return exit_cannot_read;
+    case tga::ErrorCode::write_failed:
+        return exit_cannot_write;
+    case tga::ErrorCode::verify_failed:
+        return exit_verify_failed;
+    }
+    return exit_internal;
+}
+
+FileOutcome failure(ExitCode code, const char* file, const char* what, std::string detail) {
+    return FileOutcome{code, file, what, std::move(detail), 0, 0};
+}
+
+} // namespace
+
+FileOutcome convert_file(const char* input_path, const char* output_path) {
+    InputFile input;
+    if (!input.open(input_path))
+        return failure(exit_cannot_read, input_path, "cannot read", input.error_text());
+    if (name_taken(output_path))
+        return failure(exit_cannot_write, output_path, "cannot write", "file already exists");
+
+    AtomicOutput output;
+    if (!output.create(output_path))
+        return failure(exit_cannot_write, output_path, "cannot write", output.error_text());
+
+    tga::Conversion conversion;
+    tga::Error e = tga::encode(input, output, conversion);
+    if (!e)
+        e = tga::verify(input, output, conversion);
+    if (e) {
+        output.discard();
+        if (e.code == tga::ErrorCode::write_failed)
+            return failure(exit_cannot_write, output_path, "cannot write", output.error_text());
+        return failure(exit_code_for(e.code), input_path, tga::code_name(e.code), e.detail);
+    }
+    const std::uint64_t written = output.size();
+    if (!output.commit())
+        return failure(exit_cannot_write, output_path, "cannot write", output.error_text());
+    FileOutcome done;
+    done.input_size = input.size();
+    done.output_size = written;
+    return done;
+}
+
+} // namespace nconvert

@@ -1,0 +1,29 @@
+#pragma once
+
+// One file in, one file out: what the nconvert command does for its two paths, as a
+// function, so other front ends (the batch program) write byte-identical outputs with the
+// same guarantees without starting a process per file.
+
+#include "cli.h"
+
+#include <cstdint>
+#include <string>
+
+namespace nconvert {
+
+struct FileOutcome {
+    ExitCode exit_code = exit_ok;
+    std::string file;   // the path the failure is about (input or output); empty on success
+    std::string what;   // the failure's class as printed: "cannot read", "malformed", ...
+    std::string detail; // the reason, possibly empty
+    std::uint64_t input_size = 0;
+    std::uint64_t output_size = 0;
+
+    bool ok() const { return exit_code == exit_ok; }
+};
+
+// Reads input, encodes, verifies and makes output appear complete or not at all. Never
+// replaces an existing output.
+FileOutcome convert_file(const char* input, const char* output);
+
+} // namespace nconvert
