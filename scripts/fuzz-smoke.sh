@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the converter's libFuzzer target (clang, ASan + UBSan) and fuzzes it briefly,
-# seeded from the shared TGA corpus and from generated textures. Exits non-zero on a crash,
+# seeded from the repository's real TGA files and from generated textures. Exits non-zero on a crash,
 # a sanitizer report or a build failure.
 #
 #   scripts/fuzz-smoke.sh [SECONDS]     (default 60)
@@ -9,7 +9,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build="$repo/build/fuzz"
-corpus_dir=${TARNWICK_CORPUS_DIR:-$repo/../shared/corpus}
+corpus_dir=${TARNWICK_CORPUS_DIR:-$repo/tests/data/corpus}
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DBUILD_TESTING=OFF -DTARNWICK_BUILD_GUI=OFF -DTARNWICK_FUZZ=ON -DTARNWICK_BENCH=OFF >/dev/null
@@ -18,11 +18,11 @@ cmake --build "$build" --target fuzz_convert make_textures -j2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/seeds" "$work/found" "$work/textures"
-if [ -d "$corpus_dir" ]; then
-    find "$corpus_dir" -name '*.tga' -size -64k -exec cp {} "$work/seeds/" \;
-else
-    echo "fuzz-smoke: no corpus at $corpus_dir; seeding from generated files only" >&2
+if [ ! -d "$corpus_dir" ]; then
+    echo "fuzz-smoke: the real TGA files are missing: expected them in $corpus_dir" >&2
+    exit 1
 fi
+find "$corpus_dir" -name '*.tga' -size -64k -exec cp --backup=numbered {} "$work/seeds/" \;
 "$build/bin/make_textures" "$work/textures"
 # Small generated files only: the fuzzer mutates better and runs faster on them.
 find "$work/textures" -name '*.tga' -size -64k -exec cp {} "$work/seeds/" \;

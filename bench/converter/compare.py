@@ -221,7 +221,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(REPO, "build", "bench"))
     ap.add_argument("--corpus", default=os.environ.get("TARNWICK_CORPUS_DIR",
-                                                       os.path.join(REPO, "..", "shared", "corpus")))
+                                                       os.path.join(REPO, "tests", "data", "corpus")))
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--huge", action="store_true")
     args = ap.parse_args()
