@@ -1,0 +1,58 @@
+#include "batch/WorkerPool.h"
+
+WorkerPool::WorkerPool(int threads, const std::atomic<bool>& stop,
+                       std::function<void(const ReduceJob&)> work)
+    : stop_(stop), work_(std::move(work)), capacity_(static_cast<std::size_t>(threads) * 4) {
+    threads_.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i)
+        threads_.emplace_back([this] { run(); });
+}
+
+WorkerPool::~WorkerPool() {
+    finish();
+}
+
+void WorkerPool::submit(ReduceJob job) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return queue_.size() < capacity_; });
+    queue_.push_back(std::move(job));
+    changed_.notify_all();
+}
+
+void WorkerPool::drain() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
+}
+
+void WorkerPool::finish() {
+    {
+        std::unique_lock lock(mutex_);
+        if (closing_)
+            return;
+        closing_ = true;
+        changed_.notify_all();
+    }
+    for (std::thread& thread : threads_)
+        thread.join();
+    threads_.clear();
+}
+
+void WorkerPool::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return !queue_.empty() || closing_; });
+        if (queue_.empty())
+            return;
+        ReduceJob job = std::move(queue_.front());
+        queue_.pop_front();
+        ++busy_;
+        changed_.notify_all();
+        if (!stop_.load(std::memory_order_relaxed)) {
+            lock.unlock();
+            work_(job);
+            lock.lock();
+        }
+        --busy_;
+        changed_.notify_all();
+    }
+}
