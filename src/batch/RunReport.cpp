@@ -88,6 +88,8 @@ void RunReport::jsonRow(const BatchRow& row) {
         object.insert(QStringLiteral("size_after"), toJson(row.sizeAfter.value_or(0)));
     }
     writeLine(out_, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    // A script reading the rows acts on each file as it is done, not when a buffer fills.
+    std::fflush(out_);
 }
 
 void RunReport::drawProgress(bool force) {
