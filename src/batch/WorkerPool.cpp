@@ -14,14 +14,14 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::submit(ReduceJob job) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.size() < capacity_; });
+    roomFree_.wait(lock, [&] { return queue_.size() < capacity_; });
     queue_.push_back(std::move(job));
-    changed_.notify_all();
+    jobReady_.notify_one();
 }
 
 void WorkerPool::drain() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
+    idle_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
 }
 
 void WorkerPool::finish() {
@@ -30,7 +30,7 @@ void WorkerPool::finish() {
         if (closing_)
             return;
         closing_ = true;
-        changed_.notify_all();
+        jobReady_.notify_all();
     }
     for (std::thread& thread : threads_)
         thread.join();
@@ -40,19 +40,19 @@ void WorkerPool::finish() {
 void WorkerPool::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return !queue_.empty() || closing_; });
+        jobReady_.wait(lock, [&] { return !queue_.empty() || closing_; });
         if (queue_.empty())
             return;
         ReduceJob job = std::move(queue_.front());
         queue_.pop_front();
         ++busy_;
-        changed_.notify_all();
+        roomFree_.notify_one();
         if (!stop_.load(std::memory_order_relaxed)) {
             lock.unlock();
             work_(job);
             lock.lock();
         }
-        --busy_;
-        changed_.notify_all();
+        if (--busy_ == 0 && queue_.empty())
+            idle_.notify_all();
     }
 }

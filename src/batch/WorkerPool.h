@@ -35,7 +35,9 @@ private:
     std::function<void(const ReduceJob&)> work_;
     std::size_t capacity_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable jobReady_;
+    std::condition_variable roomFree_;
+    std::condition_variable idle_;
     std::deque<ReduceJob> queue_;
     int busy_ = 0;
     bool closing_ = false;
