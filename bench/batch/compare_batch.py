@@ -30,11 +30,17 @@ SKIP_CORPUS = ("regression", "cross_scan_line_truncated.tga", "p_8.tga")
 
 
 def spawn(argv):
-    """Wall seconds and exit code of one process, its output discarded."""
+    """Wall seconds, exit code and CPU seconds (user + system) of one process, its output
+    discarded. On a shared machine wall time also counts waiting for a core; CPU time is
+    what the program itself cost."""
     start = time.perf_counter()
     with open(os.devnull, "wb") as null:
-        code = subprocess.run(argv, stdout=null, stderr=null).returncode
-    return time.perf_counter() - start, code
+        pid = os.posix_spawnp(argv[0], argv, os.environ,
+                              file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1),
+                                            (os.POSIX_SPAWN_DUP2, null.fileno(), 2)])
+        _, status, usage = os.wait4(pid, 0)
+    return (time.perf_counter() - start, os.waitstatus_to_exitcode(status),
+            usage.ru_utime + usage.ru_stime)
 
 
 def timed_peak(argv, tmp):
@@ -53,14 +59,17 @@ def fresh_copy(src, dst):
     shutil.copytree(src, dst)
 
 
-def best_of(runs, prepare, argv):
-    """The fastest of `runs` runs: on a shared machine the slower ones measure neighbours."""
-    best, code = float("inf"), 0
+def best_of(runs, contenders):
+    """{name: (fastest wall, its exit code, least CPU)} over `runs` rounds. The contenders
+    take turns within each round, so a busy moment of the machine falls on all of them."""
+    best = {}
     for _ in range(runs):
-        prepare()
-        t, code = spawn(argv())
-        best = min(best, t)
-    return best, code
+        for name, prepare, argv in contenders:
+            prepare()
+            t, code, cpu = spawn(argv())
+            old = best.get(name, (float("inf"), 0, float("inf")))
+            best[name] = (min(old[0], t), code if t < old[0] else old[1], min(old[2], cpu))
+    return best
 
 
 def small_real_files(args, tmp, batch):
@@ -85,18 +94,21 @@ def small_real_files(args, tmp, batch):
         fresh_copy(src, work)
         shutil.rmtree(out, ignore_errors=True)
 
-    mogrify, m_code = best_of(args.runs, prepare_in_place,
-                              lambda: ["mogrify", "-compress", "RLE"] + listed())
-    ours_out, o_code = best_of(args.runs, prepare_output, lambda: [batch, "-q", "-o", out, work])
-    ours_in, i_code = best_of(args.runs, prepare_in_place, lambda: [batch, "-q", "--in-place", work])
+    best = best_of(args.runs, [
+        ("mogrify -compress RLE", prepare_in_place,
+         lambda: ["mogrify", "-compress", "RLE"] + listed()),
+        ("tarnwick-batch -o OUT", prepare_output, lambda: [batch, "-q", "-o", out, work]),
+        ("tarnwick-batch --in-place", prepare_in_place,
+         lambda: [batch, "-q", "--in-place", work])])
     print("\n== %d small real TGA files (%d corpus files x %d copies), %d KiB in all ==" % (
         files, len(corpus), args.copies, sum(os.path.getsize(p) for p in corpus) * args.copies // 1024))
-    print("%-34s %10s %10s %8s" % ("", "ms/file", "vs mogrify", "exit"))
-    print("%-34s %10.4f %10s %8d" % ("mogrify -compress RLE", 1000 * mogrify / files, "1.0x", m_code))
-    for name, t, code in (("tarnwick-batch -o OUT", ours_out, o_code),
-                          ("tarnwick-batch --in-place", ours_in, i_code)):
-        print("%-34s %10.4f %9.1fx %8d" % (name, 1000 * t / files, mogrify / t, code))
-    print("(exit 1 of tarnwick-batch: the corpus holds files it refuses, as nconvert does)")
+    print("%-30s %9s %10s %11s %10s %5s" % ("", "ms/file", "vs mogrify", "CPU ms/file", "vs mogrify",
+                                          "exit"))
+    m_wall, _, m_cpu = best["mogrify -compress RLE"]
+    for name, (wall, code, cpu) in best.items():
+        print("%-30s %9.4f %9.1fx %11.4f %9.1fx %5d" % (name, 1000 * wall / files, m_wall / wall,
+                                                      1000 * cpu / files, m_cpu / cpu, code))
+    print("(exit: the status of the fastest run; mogrify fails on some of the corpus files)")
 
 
 def large_files(args, tmp, batch, make_textures):
@@ -116,14 +128,18 @@ def large_files(args, tmp, batch, make_textures):
     def clear():
         shutil.rmtree(dst, ignore_errors=True)
 
-    spawn(["cat"] + glob.glob(os.path.join(src, "*.tga")))  # same page-cache start for both
-    cp, _ = best_of(args.runs, clear, lambda: ["cp", "-r", src, dst])
-    ours, code = best_of(args.runs, clear, lambda: [batch, "-q", "-o", dst, src])
+    spawn(["cat"] + glob.glob(os.path.join(src, "*.tga")))  # the same page-cache start for both
+    best = best_of(args.runs, [("cp -r", clear, lambda: ["cp", "-r", src, dst]),
+                               ("tarnwick-batch -o OUT", clear,
+                                lambda: [batch, "-q", "-o", dst, src])])
+    clear()
     print("\n== %d large files (4096 x 4096 32-bit, half long runs, half photo-like), %.0f MiB ==" % (
         args.large, total / 2**20))
-    print("%-34s %10s %10s %8s" % ("", "MiB/s", "vs cp", "exit"))
-    print("%-34s %10.0f %10s %8s" % ("cp -r", total / 2**20 / cp, "1.00x", 0))
-    print("%-34s %10.0f %9.2fx %8d" % ("tarnwick-batch -o OUT", total / 2**20 / ours, cp / ours, code))
+    print("%-30s %9s %10s %11s %5s" % ("", "MiB/s", "vs cp", "CPU s", "exit"))
+    cp_wall = best["cp -r"][0]
+    for name, (wall, code, cpu) in best.items():
+        print("%-30s %9.0f %9.2fx %11.3f %5d" % (name, total / 2**20 / wall, cp_wall / wall, cpu,
+                                                code))
 
 
 def small_tga(seed):
@@ -170,7 +186,7 @@ def main():
     ap.add_argument("--build", default=os.path.join(REPO, "build", "bench"))
     ap.add_argument("--corpus", default=os.path.join(REPO, "tests", "data", "corpus"))
     ap.add_argument("--copies", type=int, default=6)
-    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--large", type=int, default=4)
     ap.add_argument("--many", type=int, default=100000)
     ap.add_argument("--only", choices=["small", "large", "many"])

@@ -7,7 +7,9 @@
 #include "batch/WorkerPool.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
@@ -23,12 +25,19 @@ BatchRow unusableRow(const QString& path, const QString& reason) {
     return row;
 }
 
-// The output folder, made if missing, as the walk compares folders: its real path.
-QString prepareOutputFolder(const BatchOptions& options) {
+// The output folder, made if missing. Its real path lets the walk leave it out; an output
+// folder that cannot exist is one message, not one failure per file.
+std::optional<QString> prepareOutputFolder(const BatchOptions& options, std::FILE* err) {
     if (options.outputFolder.isEmpty())
-        return {};
-    if (!options.dryRun)
-        QDir().mkpath(options.outputFolder);
+        return QString();
+    const QFileInfo info(options.outputFolder);
+    const bool usable =
+        info.exists() ? info.isDir() : options.dryRun || QDir().mkpath(options.outputFolder);
+    if (!usable) {
+        std::fprintf(err, "tarnwick-batch: %s: cannot be made a folder\n",
+                     QFile::encodeName(options.outputFolder).constData());
+        return std::nullopt;
+    }
     return QFileInfo(options.outputFolder).canonicalFilePath();
 }
 
@@ -48,9 +57,12 @@ std::uint64_t countInputs(const BatchOptions& options, const QString& skipped,
 
 int RunBatch(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress,
              std::FILE* out, std::FILE* err) {
+    const std::optional<QString> preparedFolder = prepareOutputFolder(options, err);
+    if (!preparedFolder)
+        return kExitUsage;
+    const QString& outputFolder = *preparedFolder;
     RunReport report(ReportStyle{options.json, options.quiet, showProgress, options.dryRun}, out,
                      err);
-    const QString outputFolder = prepareOutputFolder(options);
     if (showProgress && !options.quiet)
         report.setExpected(countInputs(options, outputFolder, stop));
 

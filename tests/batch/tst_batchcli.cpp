@@ -445,11 +445,14 @@ void TestBatchCli::usageErrors_exitTwo_data() {
                        QStringLiteral(".")};
     QTest::newRow("empty extension")
         << QStringList{QStringLiteral("-e"), QString(), QStringLiteral(".")};
+    QTest::newRow("output folder is a file")
+        << QStringList{QStringLiteral("-o"), QStringLiteral("taken"), QStringLiteral(".")};
 }
 
 void TestBatchCli::usageErrors_exitTwo() {
     QFETCH(QStringList, arguments);
     QTemporaryDir dir;
+    WriteBytes(dir.filePath(QStringLiteral("taken")), "a file, not a folder");
     const Snapshot before = Take(dir.path());
     QProcess process;
     process.setWorkingDirectory(dir.path());
