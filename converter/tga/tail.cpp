@@ -70,11 +70,20 @@ Error check_overlaps(const TailPlan& plan) {
     for (std::size_t i = 1; i < patches.size(); ++i) {
         const TailPatch& prev = patches[i - 1];
         if (prev.offset + plan.patch_length(prev) > patches[i].offset)
-            return malformed("areas after the pixel data overlap");
+            return malformed(prev.is_scan_line_table || patches[i].is_scan_line_table
+                                 ? "scan-line table overlaps an offset field"
+                                 : "offset fields after the pixel data overlap");
     }
+    // In file order, so the area named is the first one a lying offset runs into.
+    std::vector<std::uint32_t> order(plan.kept.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return plan.kept[a].begin < plan.kept[b].begin;
+    });
     // Patches are sorted and disjoint, so their ends are sorted too: each kept area finds the
     // first patch that reaches into it by bisection and stops at the first foreign one.
-    for (std::size_t k = 0; k < plan.kept.size(); ++k) {
+    for (std::uint32_t k : order) {
         const KeptArea& area = plan.kept[k];
         auto it = std::partition_point(patches.begin(), patches.end(), [&](const TailPatch& p) {
             return p.offset + plan.patch_length(p) <= area.begin;
