@@ -20,12 +20,14 @@ constexpr OffsetField offset_fields[] = {
     {extension_field::colour_correction_offset, Target::colour_correction,
      "colour-correction table offset points outside the file's tail"},
     {extension_field::postage_stamp_offset, Target::postage_stamp,
-     "postage stamp does not fit in the file's tail"},
+     "postage stamp offset points outside the file's tail"},
     {extension_field::scan_line_offset, Target::scan_lines,
      "scan-line table offset points outside the file's tail"},
 };
 
-// How many bytes the area at `at` spans; a stamp says so in its first two bytes.
+// How many bytes the area at `at` spans. A stamp says so in its first two bytes; one whose
+// pixels would run past the tail (a writer that stored it otherwise) is still a stamp, kept
+// by its size bytes: metadata no reader needs never decides whether a file converts.
 Error target_length(ByteSource& source, const TailBounds& tail, const OffsetField& field,
                     std::uint64_t at, const ImageShape& image, std::uint64_t& length) {
     switch (field.target) {
@@ -38,13 +40,14 @@ Error target_length(ByteSource& source, const TailBounds& tail, const OffsetFiel
     case Target::postage_stamp:
         break;
     }
-    // The stamp's own width and height bytes come first, then its pixels, uncompressed.
     std::array<std::uint8_t, 2> size{};
     if (!tail.holds(at, size.size()))
         return malformed(field.outside);
     if (auto e = source.read_at(at, size))
         return e;
     length = 2 + std::uint64_t{size[0]} * size[1] * image.pixel_bytes;
+    if (!tail.holds(at, length))
+        length = size.size();
     return no_error();
 }
 

@@ -213,6 +213,21 @@ TEST(ExtensionArea, NonStandardAreaCutShortByTheFooterIsReadAsFarAsItGoes) {
     EXPECT_TRUE(same_bytes(in.file, in.stamp, out, stamp, in.stamp_size));
 }
 
+TEST(ExtensionArea, StampTooLargeForItsRoomIsKeptNotRefused) {
+    // A stamp stored otherwise than the image (other pixel size, compressed) claims more bytes
+    // than the tail has: readers need none of it, so it is copied, and its offset moved.
+    constexpr std::uint16_t width = 40, height = 5;
+    FullTail in = full_tail_file(Bytes(std::size_t{width} * height * 3, 7), width, height);
+    in.file[in.stamp] = 255;
+    in.file[in.stamp + 1] = 255;
+    Bytes out;
+    const tga::Error e = tga::convert_in_memory(in.file, out);
+    ASSERT_FALSE(e) << e.detail;
+    tga_test::expect_converted(in.file, out);
+    const std::uint32_t stamp = tga_test::u32_at(out, ext_of(out) + postage_stamp_offset.at);
+    EXPECT_TRUE(same_bytes(in.file, in.stamp, out, stamp, in.stamp_size));
+}
+
 // Real files: Truevision's own samples carry a 64 x 64 postage stamp right after the pixel
 // data and name their writer in the software-ID field; Image Alchemy's files carry a
 // scan-line table right after the extension area.
