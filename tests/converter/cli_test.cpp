@@ -276,7 +276,10 @@ TEST_F(Cli, KilledMidWriteLeavesNoFileOfAnyName) {
     f.pixels = tga_test::textured_pixels(f.width, f.height, 4, 8);
     const fs::path big = dir / "big.tga";
     write(big, tga_test::build(f));
-    for (const int wait_ms : {0, 30, 150}) {
+    // Killed as soon as its output is open and at moments after; a fast build may finish
+    // before the later ones, which then prove nothing, but the first always lands mid-write.
+    int killed = 0;
+    for (const int wait_ms : {0, 2, 10, 40}) {
         SCOPED_TRACE(wait_ms);
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -287,14 +290,20 @@ TEST_F(Cli, KilledMidWriteLeavesNoFileOfAnyName) {
         }
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!writing_into(pid, dir, big) && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "finished before it could be killed";
-        EXPECT_EQ(leftovers({"valid.tga", "big.tga"}), std::vector<std::string>{});
+        if (WIFSIGNALED(status)) {
+            ++killed;
+            EXPECT_EQ(leftovers({"valid.tga", "big.tga"}), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(leftovers({"valid.tga", "big.tga", "out.tga"}), std::vector<std::string>{});
+            fs::remove(dir / "out.tga");
+        }
     }
+    EXPECT_GE(killed, 1) << "never killed while writing";
 }
 
 TEST_F(Cli, FifoInputIsRefusedWithoutWaitingForAWriter) {
