@@ -35,12 +35,12 @@ constexpr const char* help_text =
     "Exit codes (on failure nothing is left at OUTPUT and one line goes to stderr):\n"
     "  0  OUTPUT holds the re-encoded image\n"
     "  1  usage error\n"
-    "  2  cannot read INPUT\n"
+    "  2  cannot read INPUT (also: it is not a regular file)\n"
     "  3  INPUT is not a TGA image of a supported kind (types 1, 2, 3, 9, 10, 11)\n"
     "  4  INPUT is malformed (sizes or offsets that contradict each other or the file)\n"
     "  5  INPUT is truncated\n"
     "  6  verification failed: the output would not decode to the input's pixels\n"
-    "  7  cannot write OUTPUT (including: it already exists)\n"
+    "  7  cannot write OUTPUT (including: it already exists, or a file-size limit)\n"
     "  8  internal error (out of memory)\n";
 
 int fail(int code, std::string_view file, std::string_view what, std::string_view detail) {
