@@ -1,6 +1,7 @@
 #include "batch/ReduceFile.h"
 
 #include "batch/StagedOutput.h"
+#include "convert_file.h"
 #include "file_io.h"
 #include "tga/converter.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 
 namespace {
@@ -76,14 +78,14 @@ std::string realPathOf(const std::string& path) {
     return real ? std::string(real.get()) : path;
 }
 
-BatchRow codecFailure(RowBuilder& row, const tga::Error& e, const QString& input,
-                      const QString& output, const StagedOutput* staged) {
+BatchRow codecFailure(RowBuilder& row, const tga::Error& e, const QString& path,
+                      const StagedOutput& staged) {
     if (e.code == tga::ErrorCode::write_failed) {
-        if (staged && staged->stopped())
+        if (staged.stopped())
             return row.interrupted();
-        return row.failed(output, "cannot write", staged ? staged->error_text() : e.detail);
+        return row.failed(path, "cannot write", staged.error_text());
     }
-    return row.failed(input, tga::code_name(e.code), e.detail);
+    return row.failed(path, tga::code_name(e.code), e.detail);
 }
 
 BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& stop) {
@@ -107,31 +109,17 @@ BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& 
     return row.done(status, source.size(), sink.size());
 }
 
-BatchRow toNewFile(const ReduceJob& job, const std::atomic<bool>& stop) {
+// The converter's own file-to-file function: the same bytes, checks, failure classes and
+// atomic output as the nconvert command, by construction.
+BatchRow toNewFile(const ReduceJob& job) {
     RowBuilder row(job);
-    const QByteArray input = QFile::encodeName(job.input);
-    const QByteArray output = QFile::encodeName(job.output);
-    nconvert::InputFile source;
-    if (!source.open(input.constData()))
-        return row.failed(job.input, "cannot read", source.error_text());
-    if (nconvert::name_taken(output.constData()))
-        return row.failed(job.output, "cannot write", "file already exists");
-    StagedOutput staged(stop);
-    if (!staged.create(folderOf(output.toStdString())))
-        return row.failed(job.output, "cannot write", staged.error_text());
-    tga::Conversion conversion;
-    tga::Error e = tga::encode(source, staged, conversion);
-    if (!e)
-        e = tga::verify(source, staged, conversion);
-    if (e)
-        return codecFailure(row, e, job.input, job.output, &staged);
-    const std::uint64_t written = staged.size();
-    if (!staged.publishNew(output.toStdString())) {
-        if (staged.stopped())
-            return row.interrupted();
-        return row.failed(job.output, "cannot write", staged.error_text());
-    }
-    return row.done(statusFor(source.size(), written), source.size(), written);
+    const nconvert::FileOutcome outcome = nconvert::convert_file(
+        QFile::encodeName(job.input).constData(), QFile::encodeName(job.output).constData());
+    if (!outcome.ok())
+        return row.failed(QFile::decodeName(outcome.file.c_str()), outcome.what.c_str(),
+                          outcome.detail);
+    return row.done(statusFor(outcome.input_size, outcome.output_size), outcome.input_size,
+                    outcome.output_size);
 }
 
 BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop) {
@@ -151,7 +139,7 @@ BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop) {
     if (!e)
         e = tga::verify(source, staged, conversion);
     if (e)
-        return codecFailure(row, e, job.input, job.input, &staged);
+        return codecFailure(row, e, job.input, staged);
     const std::uint64_t before = source.size();
     const std::uint64_t after = staged.size();
     if (after >= before)
@@ -168,7 +156,12 @@ BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop) {
 
 BatchRow ReduceFile(const ReduceJob& job, ReduceMode mode, bool dryRun_,
                     const std::atomic<bool>& stop) {
-    if (dryRun_)
-        return dryRun(job, mode, stop);
-    return mode == ReduceMode::InPlace ? inPlace(job, stop) : toNewFile(job, stop);
+    try {
+        if (dryRun_)
+            return dryRun(job, mode, stop);
+        return mode == ReduceMode::InPlace ? inPlace(job, stop) : toNewFile(job);
+    } catch (const std::bad_alloc&) {
+        // As the converter reports it: everything the attempt held is released by now.
+        return RowBuilder(job).failed(job.input, "internal error", "out of memory");
+    }
 }

@@ -16,10 +16,11 @@ struct ReduceJob {
     QString output; // the same as input in place
 };
 
-// Converts one file exactly as the converter does (the same codec, the same check of the
-// written bytes, the same failure classes), so its output is byte for byte what
-// `nconvert -c 1 -o OUTPUT INPUT` writes. A dry run encodes into a counter: every row is
-// still decoded against its input, but nothing is created anywhere. Safe to call from
-// several threads at once; `stop` abandons the file, leaving nothing behind.
+// Converts one file as the converter does: a new file through the converter's own
+// file-to-file function, so it is byte for byte what `nconvert -c 1 -o OUTPUT INPUT`
+// writes; in place with the same codec, the same check of the written bytes and the same
+// failure classes. A dry run encodes into a counter: every row is still decoded against
+// its input, but nothing is created anywhere. Safe to call from several threads at once;
+// `stop` abandons a file in place or on a dry run (a new file in flight is finished).
 BatchRow ReduceFile(const ReduceJob& job, ReduceMode mode, bool dryRun,
                     const std::atomic<bool>& stop);

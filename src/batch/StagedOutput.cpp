@@ -22,21 +22,6 @@ bool noAnonymousFiles(int err) {
     return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
 }
 
-// Linux renames without replacing in one call; where the file system refuses that, a
-// hard link does the same (it fails if the name exists) and the old name goes.
-int renameNoReplace(const char* from, const char* to) {
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-#endif
-    if (::link(from, to) != 0)
-        return errno;
-    ::unlink(from);
-    return 0;
-}
-
 constexpr tga::Error kInterrupted{tga::ErrorCode::write_failed, "interrupted"};
 
 } // namespace
@@ -121,27 +106,6 @@ bool StagedOutput::linkAnonymous(const std::string& path) {
     if (err == ENOENT && ::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
         return true;
     return fail(err);
-}
-
-bool StagedOutput::publishNew(const std::string& path) {
-    if (stopped()) {
-        error_ = "interrupted";
-        return false;
-    }
-    bool done = false;
-    if (anonymous_) {
-        done = linkAnonymous(path);
-    } else if (const int err = renameNoReplace(tempPath_.c_str(), path.c_str()); err != 0) {
-        fail(err);
-    } else {
-        tempPath_.clear();
-        done = true;
-    }
-    if (done) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    return done;
 }
 
 bool StagedOutput::replace(const std::string& target, const struct stat& original) {

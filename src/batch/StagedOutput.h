@@ -7,10 +7,10 @@
 #include <string>
 #include <sys/stat.h>
 
-// A reduced file being written, invisible until it is published. It lives as an anonymous
-// file in the destination's folder (O_TMPFILE), so an interrupted or killed run leaves no
-// temporary name anywhere; where the file system has no anonymous files, an exclusive
-// hidden name beside the destination stands in and is removed on every way out but a kill.
+// The reduced form of a file that is to replace it, invisible until it does. It lives as an
+// anonymous file in the target's folder (O_TMPFILE), so an interrupted or killed run leaves
+// no temporary name anywhere; where the file system has no anonymous files, an exclusive
+// hidden name beside the target stands in and is removed on every way out but a kill.
 // Each instance is independent: any number may be written at once from several threads.
 // Writes and read-backs fail as soon as `stop` is raised, so a run that is asked to end
 // gives up its large files at once instead of finishing them.
@@ -27,8 +27,6 @@ public:
     std::uint64_t size() const override { return size_; }
     tga::Error read_at(std::uint64_t offset, std::span<std::uint8_t> out) override;
 
-    // Gives the file the name `path`, which must not exist: nothing is ever replaced.
-    bool publishNew(const std::string& path);
     // Puts the file in place of `target` in one step, with the permission bits,
     // owner (where allowed) and times of `original`, after it has reached the disk: the
     // name never stands for anything but one complete file, old or new.

@@ -20,6 +20,7 @@ void InstallStopHandlers() {
     action.sa_handler = raiseStopFlag;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int sig : {SIGINT, SIGTERM})
+    // A closed terminal (SIGHUP) ends the run the same orderly way.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(sig, &action, nullptr);
 }

@@ -1,6 +1,7 @@
 #include "batch/BatchOptions.h"
 #include "batch/RunBatch.h"
 #include "batch/StopSignal.h"
+#include "file_io.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -20,5 +21,8 @@ int main(int argc, char** argv) {
         return parsed.exitStatus;
     }
     InstallStopHandlers();
+    // Past a file-size limit a write fails and that file is reported, instead of the
+    // signal ending the whole run with an output half written.
+    nconvert::ignore_file_size_signal();
     return RunBatch(*parsed.options, StopRequested(), ::isatty(STDERR_FILENO) == 1, stdout, stderr);
 }
