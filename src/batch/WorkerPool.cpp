@@ -1,8 +1,11 @@
 #include "batch/WorkerPool.h"
 
+#include <algorithm>
+
 WorkerPool::WorkerPool(int threads, const std::atomic<bool>& stop,
                        std::function<void(const ReduceJob&)> work)
-    : stop_(stop), work_(std::move(work)), capacity_(static_cast<std::size_t>(threads) * 4) {
+    : stop_(stop), work_(std::move(work)),
+      capacity_(std::max<std::size_t>(64, static_cast<std::size_t>(threads) * 4)) {
     threads_.reserve(static_cast<std::size_t>(threads));
     for (int i = 0; i < threads; ++i)
         threads_.emplace_back([this] { run(); });
@@ -46,7 +49,10 @@ void WorkerPool::run() {
         ReduceJob job = std::move(queue_.front());
         queue_.pop_front();
         ++busy_;
-        roomFree_.notify_one();
+        // The walk is woken when half the queue is free, not for every file taken: it then
+        // fills the queue in one go instead of trading places with a worker per file.
+        if (queue_.size() == capacity_ / 2)
+            roomFree_.notify_one();
         if (!stop_.load(std::memory_order_relaxed)) {
             lock.unlock();
             work_(job);
