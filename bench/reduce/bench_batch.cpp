@@ -11,7 +11,7 @@
 //       build/bench/bin/bench_batch
 #include "app/Form1.h"
 #include "app/ReductionFlow.h"
-#include "common/Ui.h"
+#include "common/NullUi.h"
 #include "reduce/ConverterImage.h"
 #include "reduce/RunAndWait.h"
 #include "results/Form2.h"
@@ -31,19 +31,6 @@
 #include <vector>
 
 namespace {
-class SilentUi final : public Ui {
-public:
-    MessageAnswer message(const QString& text, const QString&, MessageButtons,
-                          MessageIcon) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return MessageAnswer::Ok;
-    }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFiles(const QString&, const QString&) override { return {}; }
-    QString browseForFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    void openFolder(const QString&) override {}
-};
-
 // An uncompressed true-colour image with runs of equal pixels and some noise.
 QByteArray makeTga(int width, int height, unsigned seed) {
     QByteArray file(18, '\0');
@@ -191,7 +178,7 @@ int main(int argc, char* argv[]) {
     const QString converter = work.filePath(ConverterFileName());
     PlaceConverter(LoadConverterImage(), converter);
 
-    SilentUi ui;
+    NullUi ui{true};
     AppContext context{ui, QCoreApplication::applicationDirPath(), QStringLiteral("Tarnwick")};
     std::vector<double> bareWall, bareCpu, runWall, runCpu;
     for (int r = 0; r < rounds; ++r) {

@@ -6,6 +6,7 @@
 #include "common/CaptionedProgressBar.h"
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
+#include "common/LocationTexts.h"
 #include "common/ProgramIcon.h"
 #include "common/Quit.h"
 #include "common/Twips.h"
@@ -19,10 +20,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
-
-namespace {
-const QString kLocation = QStringLiteral("in Pellmoor2021/08/31.Form1.");
-} // namespace
 
 Form1::Form1(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -90,7 +87,7 @@ QPushButton* Form1::addButton(const QString& caption, int left, int top, int wid
 }
 
 void Form1::Form_Load() {
-    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("Form_Load "));
+    ErrorTrap trap(context_.ui, location::kMainWindowLoad);
     const QString cursorFile = context_.programFolder + QStringLiteral("/HAND-M.CUR");
 
     trap.step(100, [&] { ApplySkin(*this, context_.programFolder); });
@@ -111,7 +108,7 @@ void Form1::Form_Load() {
 }
 
 void Form1::PushButton5_Click() {
-    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("PushButton5_Click "));
+    ErrorTrap trap(context_.ui, location::kHelp);
     trap.step(100, [&] {
         context_.ui.message(QStringLiteral("Questions? Please contact Team Vantorel at "
                                            "https://vantorel.example/contact"),
@@ -133,7 +130,7 @@ void Form1::PushButton7_Click() {
 }
 
 void Form1::PushButton8_Click() {
-    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("PushButton8_Click "));
+    ErrorTrap trap(context_.ui, location::kLoadSamples);
     trap.step(100, [&] { LoadSampleFiles(fileList(), context_); });
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/Form1.h"
 #include "common/CaptionedProgressBar.h"
+#include "common/ErrorTrap.h"
+#include "common/LocationTexts.h"
 #include "reduce/BatchRun.h"
 #include "reduce/ConverterImage.h"
 #include "reduce/PacedProgress.h"
@@ -46,6 +48,10 @@ void ReductionFlow::PushButton2_Click() {
     if (running_)
         return;
     running_ = true;
+    // The results window is made before the first file, as it always was, so anything its
+    // loading reports comes before the run's own reports.
+    if (form1_.fileList().count() > 0)
+        loadResults();
     PacedProgress progress(*form1_.ProgressBar1, progressIntervalMs_);
     BatchRunHost host{
         context_.ui,
@@ -53,14 +59,17 @@ void ReductionFlow::PushButton2_Click() {
         form1_.fileList(),
         progress,
         [this](int pointer) { form1_.pointer().set(pointer); },
-        [this]() -> ResultsTarget& { return loadResults(); },
-        [this] { showResults(); },
-        [this] { form1_.hide(); },
         starter_,
         LoadConverterImage,
         RandomWorkingDigit,
     };
-    RunBatch(host);
+    std::optional<RunResults> results = RunBatch(host);
     progress.flush();
+    if (results) {
+        loadResults().showRun(std::move(*results));
+        ErrorTrap trap(context_.ui, location::kStartReducing);
+        trap.step(170, [&] { showResults(); });
+        trap.step(172, [&] { form1_.hide(); });
+    }
     running_ = false;
 }

@@ -4,13 +4,14 @@
 #include "common/ButtonFaceColours.h"
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
+#include "common/FileSizes.h"
+#include "common/LocationTexts.h"
+#include "common/Paths.h"
 #include "common/ProgramIcon.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
 #include "common/Twips.h"
 #include "common/WindowFont.h"
-#include "reduce/RunFolder.h"
-#include "reduce/TempFolder.h"
 #include "results/DesktopFolder.h"
 #include "results/SaveResults.h"
 
@@ -24,7 +25,7 @@
 #include <QTreeWidget>
 
 namespace {
-const QString kLocation = QStringLiteral("in Pellmoor2021/08/31.Form2.");
+const QString kFailToReduce = QStringLiteral("Fail to reduce");
 const QString kOutputFolderKey = QStringLiteral("Output Folder");
 const QString kLastFolderDotKey = QStringLiteral("LastFolderDot");
 
@@ -94,7 +95,7 @@ QPushButton* Form2::addButton(QWidget* parent, const QString& caption, int left,
 }
 
 void Form2::Form_Load() {
-    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("Form_Load "));
+    ErrorTrap trap(context_.ui, location::kResultsWindowLoad);
     const QString cursorFile = context_.programFolder + QStringLiteral("/HAND-M.CUR");
 
     trap.step(100, [&] { SetButtonFaceColours(*this); });
@@ -113,8 +114,16 @@ void Form2::Form_Load() {
     trap.step(122, [&] { ListView1->setColumnWidth(2, Twips(1300)); });
 }
 
-QString Form2::runFolderPath() const {
-    return runFolder_ ? runFolder_->path() : QString();
+void Form2::showRun(RunResults results) {
+    run_ = std::move(results);
+    ListView1->clear();
+    for (const RunRow& row : run_.rows) {
+        auto* item = new QTreeWidgetItem(
+            QStringList{FileNamePart(row.input), FormatFileSize(row.sizeBefore),
+                        row.reduced() ? FormatFileSize(*row.sizeAfter) : kFailToReduce});
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        ListView1->addTopLevelItem(item);
+    }
 }
 
 void Form2::Text1_Change() {
@@ -133,7 +142,7 @@ void Form2::PushButton6_Click() {
     saving_ = true;
     // The folder is taken once, so typing in the field during a long save cannot send
     // half of the copies elsewhere.
-    SaveResults(context_.ui, context_.appTitle, Text1->text(), rowInputs_, mColFiles);
+    SaveResults(context_.ui, context_.appTitle, Text1->text(), run_);
     saving_ = false;
     if (closePending_) {
         closePending_ = false;
@@ -146,7 +155,7 @@ void Form2::PushButton6_Click() {
 }
 
 void Form2::PushButton7_Click() {
-    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("PushButton7_Click "));
+    ErrorTrap trap(context_.ui, location::kBrowseOutputFolder);
     QString folder;
     trap.step(100, [&] {
         folder = context_.ui.browseForFolder(this, QStringLiteral("Please select folder:"),
@@ -157,11 +166,12 @@ void Form2::PushButton7_Click() {
     bool endsInSeparator = false;
     trap.step(104, [&] {
         WriteSetting(kLastFolderDotKey, folder);
-        endsInSeparator = folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'));
+        endsInSeparator = EndsWithSeparator(folder);
     });
     // A drive or file-system root comes back with its separator; any other folder gets one.
     if (!endsInSeparator)
-        trap.step(106, [&] { Text1->setText(QDir::toNativeSeparators(folder) + PathSeparator()); });
+        trap.step(106,
+                  [&] { Text1->setText(QDir::toNativeSeparators(folder) + NativeSeparator()); });
     else
         trap.step(108, [&] { Text1->setText(QDir::toNativeSeparators(folder)); });
 }
@@ -171,7 +181,7 @@ void Form2::PushButton8_Click() {
         backPending_ = true;
         return;
     }
-    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("PushButton8_Click "));
+    ErrorTrap trap(context_.ui, location::kBack);
     deleteWorkingFiles(trap, 106);
     trap.step(108, [&] { PumpEvents(); });
     trap.step(110, [&] { PumpEvents(); });
@@ -183,56 +193,17 @@ void Form2::deleteWorkingFiles(ErrorTrap& trap, int folderStep) {
     // Both ways out of the window count the files at step 100 and delete each at 102;
     // only the step that closes the loop and removes the run's folder differs.
     qsizetype n = 0;
-    trap.step(100, [&] { n = mColFiles.size(); });
+    trap.step(100, [&] { n = run_.rows.size(); });
     for (qsizetype i = 0; i < n; ++i)
-        trap.step(102, [&] { RemoveFile(mColFiles.value(i)); });
-    trap.step(folderStep, [&] { runFolder_.reset(); });
+        trap.step(102, [&] { RemoveFile(run_.rows.value(i).workingFile); });
+    trap.step(folderStep, [&] { run_.removeFolder(); });
 }
 
 void Form2::Form_QueryUnload() {
-    ErrorTrap trap(context_.ui, kLocation + QStringLiteral("Form_QueryUnload "));
+    ErrorTrap trap(context_.ui, location::kResultsWindowClose);
     deleteWorkingFiles(trap, 104);
     trap.step(106, [&] { PumpEvents(); });
     trap.step(108, [&] { PumpEvents(); });
-}
-
-void Form2::clearRows() {
-    ListView1->clear();
-}
-
-void Form2::replaceFileCollection() {
-    mColFiles.clear();
-    rowInputs_.clear();
-}
-
-void Form2::keepRunFolder(std::unique_ptr<RunFolder> folder) {
-    runFolder_ = std::move(folder);
-}
-
-int Form2::addRow(const QString& name) {
-    auto* item = new QTreeWidgetItem(QStringList{name});
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    ListView1->addTopLevelItem(item);
-    return ListView1->topLevelItemCount();
-}
-
-void Form2::setSizeBefore(int row, const QString& text) {
-    QTreeWidgetItem* item = ListView1->topLevelItem(row - 1);
-    if (!item)
-        throw ApplicationError(QStringLiteral("Object variable not set"));
-    item->setText(1, text);
-}
-
-void Form2::appendWorkingFile(const QString& working, const QString& input) {
-    mColFiles.append(working);
-    rowInputs_.append(input);
-}
-
-void Form2::setSizeAfter(int row, const QString& text) {
-    QTreeWidgetItem* item = ListView1->topLevelItem(row - 1);
-    if (!item)
-        throw ApplicationError(QStringLiteral("Object variable not set"));
-    item->setText(2, text);
 }
 
 bool Form2::overChildOfFrame(QEvent* event) const {

@@ -2,7 +2,7 @@
 
 #include "common/AppContext.h"
 #include "common/WindowPointer.h"
-#include "reduce/ResultsTarget.h"
+#include "reduce/RunResults.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -13,13 +13,12 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class RunFolder;
 
 // The results window: one row per file of the last run with its sizes before and after,
 // the output folder, and the ways out ("Save Results", "< Back", closing). It is created
 // by the first run and afterwards only hidden and shown. It never sees the main window:
 // going back is a signal the application connects.
-class Form2 : public QWidget, public ResultsTarget {
+class Form2 : public QWidget {
     Q_OBJECT
 public:
     explicit Form2(AppContext& context, QWidget* parent = nullptr);
@@ -29,8 +28,12 @@ public:
     void Form_Load();
 
     WindowPointer& pointer() { return pointer_; }
+    // Shows the rows of a finished run and keeps it: its working files are what
+    // "Save Results" copies, and they go when the window is left.
+    void showRun(RunResults results);
+    const RunResults& run() const { return run_; }
     // The run's private folder, or the empty text when no run has kept one.
-    QString runFolderPath() const;
+    QString runFolderPath() const { return run_.folderPath(); }
 
     QTreeWidget* ListView1;
     QGroupBox* Frame1;        // "Save File(s) To This Folder"
@@ -38,11 +41,6 @@ public:
     QPushButton* PushButton7; // "..."
     QPushButton* PushButton8; // "< Back"
     QPushButton* PushButton6; // "Save Results"
-
-    // The working file of each row, in row order; entry i belongs to row i (0-based here).
-    QStringList mColFiles;
-    // The input path each row was made from, recorded by the run next to its working file.
-    const QStringList& rowInputs() const { return rowInputs_; }
 
     void Text1_Change();
     void PushButton6_Click(); // "Save Results"
@@ -52,15 +50,6 @@ public:
     void Form_QueryUnload();
 
     bool saving() const { return saving_; }
-
-    // ResultsTarget
-    void clearRows() override;
-    void replaceFileCollection() override;
-    void keepRunFolder(std::unique_ptr<RunFolder> folder) override;
-    int addRow(const QString& name) override;
-    void setSizeBefore(int row, const QString& text) override;
-    void appendWorkingFile(const QString& working, const QString& input) override;
-    void setSizeAfter(int row, const QString& text) override;
 
 signals:
     // "< Back" has cleaned up and asks for the main window.
@@ -79,8 +68,7 @@ private:
 
     AppContext& context_;
     WindowPointer pointer_;
-    QStringList rowInputs_;
-    std::unique_ptr<RunFolder> runFolder_;
+    RunResults run_;
     // "< Back" and closing that arrive while a save pumps events wait for its end.
     bool saving_ = false;
     bool backPending_ = false;

@@ -45,7 +45,7 @@ private slots:
             QCOMPARE(name, QFileInfo(input).fileName());
             QVERIFY2(item->text(2) != QStringLiteral("Fail to reduce"), qPrintable(name));
             const qint64 before = QFileInfo(input).size();
-            const qint64 after = QFileInfo(results->mColFiles[row]).size();
+            const qint64 after = QFileInfo(results->run().workingFiles()[row]).size();
             if (name.contains(QStringLiteral("noise"))) {
                 QVERIFY2(after >= before, qPrintable(name)); // nothing repeats: no gain
             } else if (name.contains(QStringLiteral("-rle"))) {

@@ -4,9 +4,9 @@
 #include "app/Form1.h"
 #include "app/ReductionFlow.h"
 #include "common/CaptionedProgressBar.h"
+#include "common/FileSizes.h"
 #include "common/Quit.h"
 #include "reduce/ConverterImage.h"
-#include "reduce/FileSizes.h"
 #include "reduce/RunAndWait.h"
 #include "results/Form2.h"
 
@@ -166,11 +166,12 @@ private slots:
         // file and the input as plain arguments.
         QCOMPARE(program.starter.programs,
                  QStringList(inputs.size(), folder + "/" + ConverterFileName()));
-        QCOMPARE(form2->mColFiles.size(), inputs.size());
-        QCOMPARE(form2->rowInputs(), inputs);
+        const QStringList workingFiles = form2->run().workingFiles();
+        QCOMPARE(workingFiles.size(), inputs.size());
+        QCOMPARE(form2->run().inputs(), inputs);
         for (int k = 0; k < inputs.size(); ++k) {
             QCOMPARE(program.starter.argumentLists[k],
-                     QStringList({"-c", "1", "-o", form2->mColFiles[k], inputs[k]}));
+                     QStringList({"-c", "1", "-o", workingFiles[k], inputs[k]}));
             QCOMPARE(program.starter.windowStyles[k], 0);
             QCOMPARE(program.starter.captions[k], "Processing: " + QFileInfo(inputs[k]).fileName());
             QCOMPARE(program.starter.positions[k], (k + 1) * 100.0 / inputs.size());
@@ -178,10 +179,9 @@ private slots:
         }
 
         const QRegularExpression working("^qarnel[1-9]{8}\\.(.*)$");
-        QCOMPARE(QSet<QString>(form2->mColFiles.begin(), form2->mColFiles.end()).size(),
-                 inputs.size());
+        QCOMPARE(QSet<QString>(workingFiles.begin(), workingFiles.end()).size(), inputs.size());
         for (int k = 0; k < inputs.size(); ++k) {
-            const QString& path = form2->mColFiles[k];
+            const QString path = workingFiles[k];
             QVERIFY2(path.startsWith(folder + "/"), qPrintable(path));
             const auto match = working.match(path.mid(folder.size() + 1));
             QVERIFY2(match.hasMatch(), qPrintable(path));
@@ -196,7 +196,7 @@ private slots:
         for (int k = 0; k < inputs.size(); ++k) {
             const QStringList cells = row(list, k);
             QCOMPARE(cells[0], QFileInfo(inputs[k]).fileName());
-            const QString workingPath = form2->mColFiles[k];
+            const QString workingPath = workingFiles[k];
             if (reduced.contains(cells[0])) {
                 const QByteArray before = ReadBytes(inputs[k]);
                 const QByteArray after = ReadBytes(workingPath);
@@ -215,19 +215,19 @@ private slots:
             }
         }
         QCOMPARE(row(list, 1), QStringList({"plain.tga", "12 KB", row(list, 1)[2]}));
-        QVERIFY(ReadBytes(form2->mColFiles[1]).size() < plain.size());
+        QVERIFY(ReadBytes(workingFiles[1]).size() < plain.size());
         QCOMPARE(row(list, 4), QStringList({"notes.tga", "27 Bytes", "Fail to reduce"}));
         QCOMPARE(row(list, 5)[1], QStringLiteral("8 KB")); // 8,418 bytes
         QCOMPARE(row(list, 6), QStringList({"gone.tga", "", "Fail to reduce"}));
         // No "." in the name: the whole path is the extension, which names no file.
         QCOMPARE(row(list, 7), QStringList({"README", "12 KB", "Fail to reduce"}));
-        QCOMPARE(form2->mColFiles[7].mid(folder.size() + 1 + 15), noDotPath);
+        QCOMPARE(workingFiles[7].mid(folder.size() + 1 + 15), noDotPath);
 
         // Nothing else came into being in the private folder.
         QStringList expected;
         for (int k = 0; k < inputs.size(); ++k) {
             if (reduced.contains(row(list, k)[0]))
-                expected << QFileInfo(form2->mColFiles[k]).fileName();
+                expected << QFileInfo(workingFiles[k]).fileName();
         }
         expected.sort();
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(program.flow->results(), form2);
         QCOMPARE(form2->ListView1->columnCount(), 3);
         QCOMPARE(form2->ListView1->topLevelItemCount(), 2);
-        QCOMPARE(form2->mColFiles.size(), 2);
+        QCOMPARE(form2->run().workingFiles().size(), 2);
         QCOMPARE(form2->Text1->text(), QStringLiteral("/somewhere/"));
         QVERIFY(form2->runFolderPath() != firstFolder);
         QVERIFY(program.ui.messages.isEmpty());

@@ -65,7 +65,7 @@ private slots:
         program.form1.fileList().add(b);
         program.run();
         Form2& form2 = program.form2();
-        const QStringList firstFiles = form2.mColFiles;
+        const QStringList firstFiles = form2.run().workingFiles();
         QVERIFY(QFileInfo::exists(firstFiles[0]));
         // A read-only working file goes too.
         QVERIFY(QFile::setPermissions(firstFiles[2], QFile::ReadOwner));
@@ -79,7 +79,7 @@ private slots:
             QVERIFY(!QFileInfo::exists(file));
         QCOMPARE(program.tempEntries(), QStringList());
         // The window keeps its rows and the stale entries until the next run.
-        QCOMPARE(form2.mColFiles, firstFiles);
+        QCOMPARE(form2.run().workingFiles(), firstFiles);
         QCOMPARE(form2.ListView1->topLevelItemCount(), 3);
 
         const QString c = program.input("c.tga", 3);
@@ -88,15 +88,15 @@ private slots:
         QVERIFY(form2.isVisible());
         QCOMPARE(form2.ListView1->columnCount(), 3);
         QCOMPARE(form2.ListView1->topLevelItemCount(), 4);
-        QCOMPARE(form2.mColFiles.size(), 4);
+        QCOMPARE(form2.run().workingFiles().size(), 4);
         QCOMPARE(form2.ListView1->topLevelItem(3)->text(0), QStringLiteral("c.tga"));
-        for (const QString& file : form2.mColFiles)
+        for (const QString& file : form2.run().workingFiles())
             QVERIFY(!firstFiles.contains(file));
         QCOMPARE(program.tempEntries(), QStringList{QFileInfo(form2.runFolderPath()).fileName()});
         QStringList working = QDir(form2.runFolderPath()).entryList(QDir::Files, QDir::Name);
-        QStringList expected = {QFileInfo(form2.mColFiles[0]).fileName(),
-                                QFileInfo(form2.mColFiles[2]).fileName(),
-                                QFileInfo(form2.mColFiles[3]).fileName()};
+        QStringList expected = {QFileInfo(form2.run().workingFiles()[0]).fileName(),
+                                QFileInfo(form2.run().workingFiles()[2]).fileName(),
+                                QFileInfo(form2.run().workingFiles()[3]).fileName()};
         expected.sort();
         QCOMPARE(working, expected);
         QVERIFY(program.ui.messages.isEmpty());
@@ -108,7 +108,7 @@ private slots:
         program.form1.fileList().add(program.inputs.filePath("gone.tga"));
         program.run();
         QVERIFY(!QuitRequested());
-        const QStringList files = program.form2().mColFiles;
+        const QStringList files = program.form2().run().workingFiles();
         QVERIFY(program.form2().close());
         QVERIFY(QuitRequested());
         QVERIFY(program.ui.messages.isEmpty());

@@ -2,6 +2,7 @@
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
 #include "common/ApplicationError.h"
+#include "common/Paths.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
 #include "reduce/RunFolder.h"
@@ -47,20 +48,23 @@ struct Results {
     // A row for the input `name` (a path below the inputs folder) with a working file
     // holding distinct bytes; an empty working content leaves the file out (failed row).
     void addRow(const QString& name, bool reduced = true) {
-        if (!form.runFolderPath().size()) {
-            form.replaceFileCollection();
-            form.keepRunFolder(std::make_unique<RunFolder>());
-        }
-        const int k = static_cast<int>(form.mColFiles.size());
+        if (run.folderPath().isEmpty())
+            run.keepFolder(std::make_unique<RunFolder>());
+        const int k = static_cast<int>(run.rows.size());
         const QString working =
-            form.runFolderPath() + QStringLiteral("/qarnel1111111%1.tga").arg(k + 1);
+            run.folderPath() + QStringLiteral("/qarnel1111111%1.tga").arg(k + 1);
         if (reduced)
             WriteBytes(working, MakeTga(5 + k, 3, 3, k));
-        const int row = form.addRow(QFileInfo(name).fileName());
-        form.setSizeBefore(row, "1 KB");
-        form.appendWorkingFile(working, inputs.path() + "/" + name);
-        form.setSizeAfter(row, reduced ? "100 Bytes" : "Fail to reduce");
+        run.rows.append({inputs.path() + "/" + name, working, 1024,
+                         reduced ? std::optional<qint64>(100) : std::nullopt});
     }
+    // Hands the rows made so far to the window, as the end of a run does.
+    void showRun() {
+        if (!shown)
+            form.showRun(std::move(run));
+        shown = true;
+    }
+    const QString& working(int row) const { return form.run().rows[row].workingFile; }
 
     QStringList messageTexts() const {
         QStringList texts;
@@ -71,7 +75,10 @@ struct Results {
     QStringList outputEntries(const QString& folder) const {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-    void save() { QTest::mouseClick(form.PushButton6, Qt::LeftButton); }
+    void save() {
+        showRun();
+        QTest::mouseClick(form.PushButton6, Qt::LeftButton);
+    }
 
     QByteArray oldHome = qgetenv("HOME");
     IsolatedSettings settings;
@@ -82,6 +89,8 @@ struct Results {
     ScriptedUi ui;
     AppContext context{ui, inputs.path(), QStringLiteral("Tarnwick")};
     Form2 form{context};
+    RunResults run;
+    bool shown = false;
 };
 } // namespace
 
@@ -95,8 +104,11 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::newRow("plain") << "/in/photo.tga"
                                << "photo-reduced.tga";
-        QTest::newRow("backslashes") << R"(C:\in\photo.tga)"
-                                     << "photo-reduced.tga";
+        // Only Windows takes a backslash for a separator.
+        QTest::newRow("backslashes")
+            << R"(C:\in\photo.tga)"
+            << (NativePathStyle() == PathStyle::Windows ? "photo-reduced.tga"
+                                                        : R"(C:\in\photo-reduced.tga)");
         QTest::newRow("inner dots, case kept") << "/in/scan.2021.TGA"
                                                << "scan.2021-reduced.TGA";
         QTest::newRow("nothing before the dot") << "/in/.tga"
@@ -107,6 +119,9 @@ private slots:
                                                                  << "photo-reduced.tga";
         QTest::newRow("no folder") << "photo.tga"
                                    << "photo-reduced.tga";
+        if (NativePathStyle() == PathStyle::Posix)
+            QTest::newRow("backslash belongs to the name") << R"(/in/back\slash.tga)"
+                                                           << R"(back\slash-reduced.tga)";
     }
     void reducedFileName() {
         QFETCH(QString, input);
@@ -130,11 +145,10 @@ private slots:
         QCOMPARE(results.ui.messages[0].icon, MessageIcon::None);
         QCOMPARE(results.outputEntries(desktop),
                  QStringList({"photo-reduced.tga", "scan.2021-reduced.TGA"}));
-        QCOMPARE(ReadBytes(desktop + "photo-reduced.tga"), ReadBytes(results.form.mColFiles[0]));
-        QCOMPARE(ReadBytes(desktop + "scan.2021-reduced.TGA"),
-                 ReadBytes(results.form.mColFiles[1]));
+        QCOMPARE(ReadBytes(desktop + "photo-reduced.tga"), ReadBytes(results.working(0)));
+        QCOMPARE(ReadBytes(desktop + "scan.2021-reduced.TGA"), ReadBytes(results.working(1)));
         // Saving leaves the window as it was.
-        QVERIFY(QFileInfo::exists(results.form.mColFiles[0]));
+        QVERIFY(QFileInfo::exists(results.working(0)));
         QCOMPARE(results.form.ListView1->topLevelItemCount(), 2);
         QVERIFY(results.form.isVisible());
     }
@@ -147,7 +161,27 @@ private slots:
         results.save();
         QCOMPARE(results.messageTexts(), QStringList{"Done."});
         QCOMPARE(ReadBytes(results.out.path() + "/photo-reduced.tga"),
-                 ReadBytes(results.form.mColFiles[0]));
+                 ReadBytes(results.working(0)));
+    }
+
+    void backslashNameIsSavedBesideTheNameAfterIt() {
+        if (NativePathStyle() != PathStyle::Posix)
+            QSKIP("a backslash separates folders on Windows");
+        Results results({R"(back\slash.tga)", "slash.tga"});
+        WriteBytes(results.inputs.filePath(R"(back\slash.tga)"), "input");
+        WriteBytes(results.inputs.filePath("slash.tga"), "input");
+        results.form.Text1->setText(results.out.path());
+        results.save();
+
+        QCOMPARE(results.messageTexts(), QStringList{"Done."});
+        QCOMPARE(results.outputEntries(results.out.path()),
+                 QStringList({R"(back\slash-reduced.tga)", "slash-reduced.tga"}));
+        QCOMPARE(ReadBytes(results.out.filePath(R"(back\slash-reduced.tga)")),
+                 ReadBytes(results.working(0)));
+        QCOMPARE(ReadBytes(results.out.filePath("slash-reduced.tga")),
+                 ReadBytes(results.working(1)));
+        QCOMPARE(results.form.findChild<QTreeWidget*>()->topLevelItem(0)->text(0),
+                 QStringLiteral(R"(back\slash.tga)"));
     }
 
     void browsedFolder_data() {
@@ -157,6 +191,9 @@ private slots:
                                                    << "/srv/out/";
         QTest::newRow("a root keeps its own") << "/"
                                               << "/";
+        if (NativePathStyle() == PathStyle::Posix)
+            QTest::newRow("a trailing backslash is part of the name") << R"(/srv/out\)"
+                                                                      << R"(/srv/out\/)";
     }
     void browsedFolder() {
         QFETCH(QString, chosen);
@@ -222,7 +259,7 @@ private slots:
         WriteBytes(copy, "an older file of that name");
         results.save();
         QCOMPARE(results.messageTexts(), QStringList({"Done.", "Done."}));
-        QCOMPARE(ReadBytes(copy), ReadBytes(results.form.mColFiles[0]));
+        QCOMPARE(ReadBytes(copy), ReadBytes(results.working(0)));
         QCOMPARE(results.outputEntries(results.out.path()), QStringList{"photo-reduced.tga"});
     }
 
@@ -259,10 +296,10 @@ private slots:
                  QStringList({"last-reduced.tga", "locked-reduced.tga", "same-reduced.tga"}));
         // The first of the two same-named inputs keeps its copy.
         QCOMPARE(ReadBytes(results.out.path() + "/same-reduced.tga"),
-                 ReadBytes(results.form.mColFiles[0]));
+                 ReadBytes(results.working(0)));
         QCOMPARE(ReadBytes(locked), QByteArray("read-only"));
         QCOMPARE(ReadBytes(results.out.path() + "/last-reduced.tga"),
-                 ReadBytes(results.form.mColFiles[5]));
+                 ReadBytes(results.working(5)));
     }
 
     void copiesKeepOrdinaryRights() {
@@ -357,7 +394,7 @@ private slots:
                 results.form.close();
             else
                 QTest::mouseClick(results.form.PushButton8, Qt::LeftButton);
-            QVERIFY(QFileInfo::exists(results.form.mColFiles[0]));
+            QVERIFY(QFileInfo::exists(results.working(0)));
             QVERIFY(results.form.isVisible());
         });
         QStringList savedWhenDone;
