@@ -4,7 +4,7 @@
 //
 //   cmake --preset bench -DTARNWICK_BUILD_GUI=ON && cmake --build --preset bench \
 //       --target bench_folderscan && build/bench/bin/bench_folderscan
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "common/NullUi.h"
 #include "filelist/FolderScan.h"
 #include "filelist/FolderWalk.h"
@@ -66,8 +66,8 @@ void scan(benchmark::State& state, const QTemporaryDir& tree, const QString& pat
     // paints the real list.
     NullUi ui;
     AppContext context{ui, QDir::tempPath(), QStringLiteral("Tarnwick")};
-    Form1 form(context);
-    form.ListView1->setHeaderLabels({QStringLiteral("TGA File(s)")});
+    MainWindow form(context);
+    form.fileListView()->setHeaderLabels({QStringLiteral("TGA File(s)")});
     form.show();
     EditableFileList& list = form.fileList();
 

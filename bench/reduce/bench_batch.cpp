@@ -9,12 +9,12 @@
 //
 //   cmake --preset bench && cmake --build --preset bench --target bench_batch && \
 //       build/bench/bin/bench_batch
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/ReductionFlow.h"
 #include "common/NullUi.h"
 #include "reduce/ConverterImage.h"
 #include "reduce/RunAndWait.h"
-#include "results/Form2.h"
+#include "results/ResultsWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -125,21 +125,22 @@ double waitLoop(const QString& converter, const QStringList& inputs, const QStri
 }
 
 double batch(AppContext& context, const QStringList& inputs) {
-    Form1 form1(context);
-    form1.Form_Load();
-    form1.show();
+    MainWindow mainWindow(context);
+    mainWindow.load();
+    mainWindow.show();
     for (const QString& input : inputs)
-        form1.fileList().add(input);
-    ReductionFlow flow(context, form1);
+        mainWindow.fileList().add(input);
+    ReductionFlow flow(context, mainWindow);
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    form1.PushButton2->click();
+    mainWindow.startButton()->click();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    const Form2* form2 = flow.results();
+    const ResultsWindow* resultsWindow = flow.results();
     int reduced = 0;
-    for (int i = 0; i < form2->ListView1->topLevelItemCount(); ++i)
-        reduced += form2->ListView1->topLevelItem(i)->text(2) != QStringLiteral("Fail to reduce");
+    for (int i = 0; i < resultsWindow->resultList()->topLevelItemCount(); ++i)
+        reduced += resultsWindow->resultList()->topLevelItem(i)->text(2) !=
+                   QStringLiteral("Fail to reduce");
     if (reduced != inputs.size())
         std::fprintf(stderr, "only %d of %lld files reduced\n", reduced,
                      static_cast<long long>(inputs.size()));

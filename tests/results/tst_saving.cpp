@@ -6,8 +6,8 @@
 #include "common/Quit.h"
 #include "common/Settings.h"
 #include "reduce/RunFolder.h"
-#include "results/Form2.h"
 #include "results/ReducedFileName.h"
+#include "results/ResultsWindow.h"
 #include "results/SaveResults.h"
 
 #include <QDir>
@@ -35,7 +35,7 @@ struct Results {
         qputenv("TEMP", temp.path().toLocal8Bit());
         qputenv("HOME", home.path().toLocal8Bit());
         QDir(home.path()).mkpath("Desktop");
-        form.Form_Load();
+        form.load();
         form.show();
         for (const QString& name : inputNames)
             addRow(name);
@@ -77,7 +77,7 @@ struct Results {
     }
     void save() {
         showRun();
-        QTest::mouseClick(form.PushButton6, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton(), Qt::LeftButton);
     }
 
     QByteArray oldHome = qgetenv("HOME");
@@ -88,7 +88,7 @@ struct Results {
     QTemporaryDir out;
     ScriptedUi ui;
     AppContext context{ui, inputs.path(), QStringLiteral("Tarnwick")};
-    Form2 form{context};
+    ResultsWindow form{context};
     RunResults run;
     bool shown = false;
 };
@@ -137,7 +137,7 @@ private slots:
     void savesIntoTheDefaultDesktopFolder() {
         Results results({"a/photo.tga", "b/scan.2021.TGA"});
         const QString desktop = results.home.path() + "/Desktop/";
-        QCOMPARE(results.form.Text1->text(), desktop);
+        QCOMPARE(results.form.outputFolderEdit()->text(), desktop);
         results.save();
 
         QCOMPARE(results.messageTexts(), QStringList{"Done."});
@@ -149,14 +149,14 @@ private slots:
         QCOMPARE(ReadBytes(desktop + "scan.2021-reduced.TGA"), ReadBytes(results.working(1)));
         // Saving leaves the window as it was.
         QVERIFY(QFileInfo::exists(results.working(0)));
-        QCOMPARE(results.form.ListView1->topLevelItemCount(), 2);
+        QCOMPARE(results.form.resultList()->topLevelItemCount(), 2);
         QVERIFY(results.form.isVisible());
     }
 
     void typedFolderIsStoredAndUsed() {
         Results results({"photo.tga"});
-        results.form.Text1->clear();
-        QTest::keyClicks(results.form.Text1, results.out.path());
+        results.form.outputFolderEdit()->clear();
+        QTest::keyClicks(results.form.outputFolderEdit(), results.out.path());
         QCOMPARE(ReadSetting("Output Folder", "none"), results.out.path());
         results.save();
         QCOMPARE(results.messageTexts(), QStringList{"Done."});
@@ -170,7 +170,7 @@ private slots:
         Results results({R"(back\slash.tga)", "slash.tga"});
         WriteBytes(results.inputs.filePath(R"(back\slash.tga)"), "input");
         WriteBytes(results.inputs.filePath("slash.tga"), "input");
-        results.form.Text1->setText(results.out.path());
+        results.form.outputFolderEdit()->setText(results.out.path());
         results.save();
 
         QCOMPARE(results.messageTexts(), QStringList{"Done."});
@@ -201,12 +201,12 @@ private slots:
         Results results;
         WriteSetting("LastFolderDot", "/srv/last");
         results.ui.browseAnswers << chosen;
-        QTest::mouseClick(results.form.PushButton7, Qt::LeftButton);
+        QTest::mouseClick(results.form.browseButton(), Qt::LeftButton);
         QCOMPARE(results.ui.browses.size(), 1);
         QCOMPARE(results.ui.browses[0].owner, &results.form);
         QCOMPARE(results.ui.browses[0].title, QStringLiteral("Please select folder:"));
         QCOMPARE(results.ui.browses[0].start, QStringLiteral("/srv/last"));
-        QCOMPARE(results.form.Text1->text(), shown);
+        QCOMPARE(results.form.outputFolderEdit()->text(), shown);
         QCOMPARE(ReadSetting("LastFolderDot", "none"), chosen);
         QCOMPARE(ReadSetting("Output Folder", "none"), shown);
         QVERIFY(results.ui.messages.isEmpty());
@@ -215,7 +215,7 @@ private slots:
     void browsedFolderIsWhereTheCopiesGo() {
         Results results({"photo.tga"});
         results.ui.browseAnswers << results.out.path();
-        QTest::mouseClick(results.form.PushButton7, Qt::LeftButton);
+        QTest::mouseClick(results.form.browseButton(), Qt::LeftButton);
         QCOMPARE(results.ui.browses[0].start, QString()); // nothing chosen before
         results.save();
         QCOMPARE(results.outputEntries(results.out.path()), QStringList{"photo-reduced.tga"});
@@ -224,9 +224,9 @@ private slots:
     void cancelledBrowserChangesNothing() {
         Results results;
         WriteSetting("Output Folder", "/kept/");
-        results.form.Text1->setText("/kept/");
-        QTest::mouseClick(results.form.PushButton7, Qt::LeftButton);
-        QCOMPARE(results.form.Text1->text(), QStringLiteral("/kept/"));
+        results.form.outputFolderEdit()->setText("/kept/");
+        QTest::mouseClick(results.form.browseButton(), Qt::LeftButton);
+        QCOMPARE(results.form.outputFolderEdit()->text(), QStringLiteral("/kept/"));
         QCOMPARE(ReadSetting("LastFolderDot", "none"), QStringLiteral("none"));
         QVERIFY(results.ui.messages.isEmpty());
     }
@@ -242,7 +242,7 @@ private slots:
         Results results({"photo.tga"});
         WriteBytes(results.out.filePath("file.txt"), "x");
         const QString text = folder.isEmpty() ? QString() : results.out.filePath(folder);
-        results.form.Text1->setText(text);
+        results.form.outputFolderEdit()->setText(text);
         results.save();
         QCOMPARE(results.messageTexts(), QStringList{kMissing});
         QCOMPARE(results.ui.messages[0].title, QStringLiteral("Tarnwick"));
@@ -253,7 +253,7 @@ private slots:
 
     void savingTwiceReplacesTheCopies() {
         Results results({"photo.tga"});
-        results.form.Text1->setText(results.out.path());
+        results.form.outputFolderEdit()->setText(results.out.path());
         results.save();
         const QString copy = results.out.path() + "/photo-reduced.tga";
         WriteBytes(copy, "an older file of that name");
@@ -271,7 +271,7 @@ private slots:
         results.addRow("README");
         results.addRow("locked.tga");
         results.addRow("last.tga");
-        results.form.Text1->setText(results.out.path() + "/");
+        results.form.outputFolderEdit()->setText(results.out.path() + "/");
         const QString locked = results.out.path() + "/locked-reduced.tga";
         WriteBytes(locked, "read-only");
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadUser));
@@ -384,16 +384,16 @@ private slots:
     void backAndCloseWaitForASaveToEnd() {
         QFETCH(bool, closing);
         Results results({"a.tga", "b.tga", "c.tga"});
-        results.form.Text1->setText(results.out.path());
+        results.form.outputFolderEdit()->setText(results.out.path());
         bool back = false;
-        connect(&results.form, &Form2::backToMainWindow, [&] { back = true; });
+        connect(&results.form, &ResultsWindow::backToMainWindow, [&] { back = true; });
         // Given while the save pumps events before its first row.
         QTimer::singleShot(0, &results.form, [&] {
             QVERIFY(results.form.saving());
             if (closing)
                 results.form.close();
             else
-                QTest::mouseClick(results.form.PushButton8, Qt::LeftButton);
+                QTest::mouseClick(results.form.backButton(), Qt::LeftButton);
             QVERIFY(QFileInfo::exists(results.working(0)));
             QVERIFY(results.form.isVisible());
         });

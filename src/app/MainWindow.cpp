@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include "app/AppTitle.h"
 #include "app/SampleFiles.h"
@@ -11,17 +11,17 @@
 #include "common/Quit.h"
 #include "common/Twips.h"
 #include "common/WindowFont.h"
+#include "common/WindowWidgets.h"
 #include "filelist/AddFiles.h"
 #include "filelist/FileListEvents.h"
 #include "filelist/FolderScan.h"
 
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
-Form1::Form1(AppContext& context, QWidget* parent)
+MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       context_(context), pointer_(*this) {
@@ -33,60 +33,47 @@ Form1::Form1(AppContext& context, QWidget* parent)
     setAutoFillBackground(true);
     setMouseTracking(true);
 
-    PushButton5 = addButton(QStringLiteral("Help"), 120, 120, 7800);
+    helpButton_ = addButton(QStringLiteral("Help"), 120, 120, 7800);
 
-    ListView1 = new QTreeWidget(this);
-    ListView1->setGeometry(Twips(120), Twips(630), Twips(7800), Twips(2535));
-    ListView1->setFont(ArialBold(9));
-    ListView1->setRootIsDecorated(false);
-    ListView1->setUniformRowHeights(true);
-    ListView1->header()->setStretchLastSection(false);
-    ListView1->setToolTip(QStringLiteral(
+    // The start-up sequence adds the one column; until then the list has none.
+    fileListView_ = AddReportList(this, this, {120, 630, 7800, 2535});
+    fileListView_->setToolTip(QStringLiteral(
         "Drag and drop files here. Double-click item to remove it. Move | line to right and "
         "out of window to reveal full names."));
-    // The start-up sequence adds the one column; until then the list has none.
-    ListView1->setColumnCount(0);
-    ListView1->setMouseTracking(true);
-    ListView1->viewport()->setMouseTracking(true);
-    ListView1->viewport()->installEventFilter(this);
-    fileList_.emplace(*ListView1);
-    fileListEvents_ = new FileListEvents(*ListView1, *fileList_, pointer_, context_);
+    fileList_.emplace(*fileListView_);
+    fileListEvents_ = new FileListEvents(*fileListView_, *fileList_, pointer_, context_);
 
-    PushButton1 = addButton(QStringLiteral("Add TGA File(s)"), 120, 3250, 3840);
-    PushButton3 = addButton(QStringLiteral("Add All TGA File(s) In Folder"), 4080, 3250, 3840);
-    PushButton7 = addButton(QStringLiteral("Clear List"), 120, 3760, 3840);
-    PushButton8 = addButton(QStringLiteral("Load Sample/Example Files"), 4080, 3760, 3840);
-    PushButton2 = addButton(QStringLiteral("Start Reducing"), 120, 4270, 7800);
+    addFilesButton_ = addButton(QStringLiteral("Add TGA File(s)"), 120, 3250, 3840);
+    addFolderButton_ = addButton(QStringLiteral("Add All TGA File(s) In Folder"), 4080, 3250, 3840);
+    clearListButton_ = addButton(QStringLiteral("Clear List"), 120, 3760, 3840);
+    loadSamplesButton_ = addButton(QStringLiteral("Load Sample/Example Files"), 4080, 3760, 3840);
+    startButton_ = addButton(QStringLiteral("Start Reducing"), 120, 4270, 7800);
 
-    ProgressBar1 = new CaptionedProgressBar(this);
-    ProgressBar1->setGeometry(Twips(120), Twips(4790), Twips(7800), Twips(405));
-    ProgressBar1->setCaption(QStringLiteral("Progress Bar"));
+    progressBar_ = new CaptionedProgressBar(this);
+    progressBar_->setGeometry(Twips(120), Twips(4790), Twips(7800), Twips(405));
+    progressBar_->setCaption(QStringLiteral("Progress Bar"));
 
-    setTabOrder(ListView1, ProgressBar1);
-    setTabOrder(ProgressBar1, PushButton5);
-    setTabOrder(PushButton5, PushButton1);
-    setTabOrder(PushButton1, PushButton3);
-    setTabOrder(PushButton3, PushButton7);
-    setTabOrder(PushButton7, PushButton8);
-    setTabOrder(PushButton8, PushButton2);
+    setTabOrder(fileListView_, progressBar_);
+    setTabOrder(progressBar_, helpButton_);
+    setTabOrder(helpButton_, addFilesButton_);
+    setTabOrder(addFilesButton_, addFolderButton_);
+    setTabOrder(addFolderButton_, clearListButton_);
+    setTabOrder(clearListButton_, loadSamplesButton_);
+    setTabOrder(loadSamplesButton_, startButton_);
 
-    connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
-    connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
-    connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
-    connect(PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
-    connect(PushButton8, &QPushButton::clicked, this, &Form1::PushButton8_Click);
+    connect(helpButton_, &QPushButton::clicked, this, &MainWindow::onHelp);
+    connect(addFilesButton_, &QPushButton::clicked, this, &MainWindow::onAddFiles);
+    connect(addFolderButton_, &QPushButton::clicked, this, &MainWindow::onAddFolder);
+    connect(clearListButton_, &QPushButton::clicked, this, &MainWindow::onClearList);
+    connect(loadSamplesButton_, &QPushButton::clicked, this, &MainWindow::onLoadSamples);
+    connect(startButton_, &QPushButton::clicked, this, &MainWindow::startReducingRequested);
 }
 
-QPushButton* Form1::addButton(const QString& caption, int left, int top, int width) {
-    auto* button = new QPushButton(caption, this);
-    button->setGeometry(Twips(left), Twips(top), Twips(width), Twips(405));
-    button->setFont(ArialBold(11.25));
-    button->setMouseTracking(true);
-    button->installEventFilter(this);
-    return button;
+QPushButton* MainWindow::addButton(const QString& caption, int left, int top, int width) {
+    return AddButton(this, this, caption, {left, top, width, 405}, 11.25);
 }
 
-void Form1::Form_Load() {
+void MainWindow::load() {
     ErrorTrap trap(context_.ui, location::kMainWindowLoad);
     const QString cursorFile = context_.programFolder + QStringLiteral("/HAND-M.CUR");
 
@@ -103,11 +90,11 @@ void Form1::Form_Load() {
                 RecordSampleList(context_.programFolder);
         });
     }
-    trap.step(128, [&] { ListView1->setHeaderLabels({QStringLiteral("TGA File(s)")}); });
-    trap.step(130, [&] { ListView1->setColumnWidth(0, Twips(7000)); });
+    trap.step(128, [&] { fileListView_->setHeaderLabels({QStringLiteral("TGA File(s)")}); });
+    trap.step(130, [&] { fileListView_->setColumnWidth(0, Twips(7000)); });
 }
 
-void Form1::PushButton5_Click() {
+void MainWindow::onHelp() {
     ErrorTrap trap(context_.ui, location::kHelp);
     trap.step(100, [&] {
         context_.ui.message(QStringLiteral("Questions? Please contact Team Vantorel at "
@@ -116,27 +103,27 @@ void Form1::PushButton5_Click() {
     });
 }
 
-void Form1::PushButton1_Click() {
+void MainWindow::onAddFiles() {
     AddPickedFiles(context_.ui, context_.appTitle, *fileList_);
 }
 
-void Form1::PushButton3_Click() {
+void MainWindow::onAddFolder() {
     AddAllFilesInFolder(context_.ui, context_.appTitle, this, *fileList_,
                         [this](int pointer) { pointer_.set(pointer); });
 }
 
-void Form1::PushButton7_Click() {
+void MainWindow::onClearList() {
     ClearList(context_.ui, *fileList_, pointer_.value());
 }
 
-void Form1::PushButton8_Click() {
+void MainWindow::onLoadSamples() {
     ErrorTrap trap(context_.ui, location::kLoadSamples);
     trap.step(100, [&] { LoadSampleFiles(fileList(), context_); });
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
-        if (watched == ListView1->viewport())
+        if (watched == fileListView_->viewport())
             pointer_.hover(kPointerDefault);
         else if (qobject_cast<QPushButton*>(watched))
             pointer_.hover(kPointerCustom);
@@ -144,7 +131,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Form1::mouseMoveEvent(QMouseEvent* event) {
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
     // Moves over a button that it leaves unhandled arrive here too; only the bare
     // background asks for the default pointer.
     if (!childAt(event->position().toPoint()))
@@ -152,7 +139,7 @@ void Form1::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     RequestQuit();
 }

@@ -1,4 +1,4 @@
-#include "results/Form2.h"
+#include "results/ResultsWindow.h"
 
 #include "common/ApplicationError.h"
 #include "common/ButtonFaceColours.h"
@@ -12,13 +12,13 @@
 #include "common/Settings.h"
 #include "common/Twips.h"
 #include "common/WindowFont.h"
+#include "common/WindowWidgets.h"
 #include "results/DesktopFolder.h"
 #include "results/SaveResults.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -36,7 +36,7 @@ void setColumn(QTreeWidget& list, int column, const QString& header) {
 }
 } // namespace
 
-Form2::Form2(AppContext& context, QWidget* parent)
+ResultsWindow::ResultsWindow(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       context_(context), pointer_(*this) {
@@ -44,57 +44,41 @@ Form2::Form2(AppContext& context, QWidget* parent)
     setFont(ArialBold(9));
     setMouseTracking(true);
 
-    ListView1 = new QTreeWidget(this);
-    ListView1->setGeometry(Twips(120), Twips(120), Twips(7800), Twips(3135));
-    ListView1->setFont(ArialBold(9));
-    ListView1->setRootIsDecorated(false);
-    ListView1->setUniformRowHeights(true);
-    ListView1->header()->setStretchLastSection(false);
     // The load steps add the columns; until then the list has none.
-    ListView1->setColumnCount(0);
-    ListView1->setMouseTracking(true);
-    ListView1->viewport()->setMouseTracking(true);
-    ListView1->viewport()->installEventFilter(this);
+    resultList_ = AddReportList(this, this, {120, 120, 7800, 3135});
 
-    Frame1 = new QGroupBox(QStringLiteral("Save File(s) To This Folder"), this);
-    Frame1->setGeometry(Twips(120), Twips(3300), Twips(7800), Twips(810));
-    Frame1->setMouseTracking(true);
-    Frame1->installEventFilter(this);
+    outputFolderFrame_ = new QGroupBox(QStringLiteral("Save File(s) To This Folder"), this);
+    outputFolderFrame_->setGeometry(Twips(120), Twips(3300), Twips(7800), Twips(810));
+    outputFolderFrame_->setMouseTracking(true);
+    outputFolderFrame_->installEventFilter(this);
 
-    Text1 = new QLineEdit(Frame1);
-    Text1->setGeometry(Twips(240), Twips(300), Twips(6540), Twips(345));
-    Text1->setMouseTracking(true);
-    Text1->installEventFilter(this);
+    outputFolderEdit_ = new QLineEdit(outputFolderFrame_);
+    outputFolderEdit_->setGeometry(Twips(240), Twips(300), Twips(6540), Twips(345));
+    outputFolderEdit_->setMouseTracking(true);
+    outputFolderEdit_->installEventFilter(this);
 
-    PushButton7 = addButton(Frame1, QStringLiteral("..."), 6960, 300, 600, 345, 11.25);
-    PushButton8 = addButton(this, QStringLiteral("< Back"), 120, 4220, 3840, 405, 11.25);
-    PushButton6 = addButton(this, QStringLiteral("Save Results"), 4080, 4220, 3840, 405, 11.25);
+    browseButton_ =
+        AddButton(outputFolderFrame_, this, QStringLiteral("..."), {6960, 300, 600, 345}, 11.25);
+    backButton_ = AddButton(this, this, QStringLiteral("< Back"), {120, 4220, 3840, 405}, 11.25);
+    saveButton_ =
+        AddButton(this, this, QStringLiteral("Save Results"), {4080, 4220, 3840, 405}, 11.25);
 
-    setTabOrder(ListView1, Text1);
-    setTabOrder(Text1, PushButton7);
-    setTabOrder(PushButton7, PushButton8);
-    setTabOrder(PushButton8, PushButton6);
-    setTabOrder(PushButton6, Frame1);
+    setTabOrder(resultList_, outputFolderEdit_);
+    setTabOrder(outputFolderEdit_, browseButton_);
+    setTabOrder(browseButton_, backButton_);
+    setTabOrder(backButton_, saveButton_);
+    setTabOrder(saveButton_, outputFolderFrame_);
 
-    connect(Text1, &QLineEdit::textChanged, this, &Form2::Text1_Change);
-    connect(PushButton6, &QPushButton::clicked, this, &Form2::PushButton6_Click);
-    connect(PushButton7, &QPushButton::clicked, this, &Form2::PushButton7_Click);
-    connect(PushButton8, &QPushButton::clicked, this, &Form2::PushButton8_Click);
+    connect(outputFolderEdit_, &QLineEdit::textChanged, this,
+            &ResultsWindow::onOutputFolderChanged);
+    connect(saveButton_, &QPushButton::clicked, this, &ResultsWindow::onSave);
+    connect(browseButton_, &QPushButton::clicked, this, &ResultsWindow::onBrowseOutputFolder);
+    connect(backButton_, &QPushButton::clicked, this, &ResultsWindow::onBack);
 }
 
-Form2::~Form2() = default;
+ResultsWindow::~ResultsWindow() = default;
 
-QPushButton* Form2::addButton(QWidget* parent, const QString& caption, int left, int top, int width,
-                              int height, double points) {
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
-    button->setFont(ArialBold(points));
-    button->setMouseTracking(true);
-    button->installEventFilter(this);
-    return button;
-}
-
-void Form2::Form_Load() {
+void ResultsWindow::load() {
     ErrorTrap trap(context_.ui, location::kResultsWindowLoad);
     const QString cursorFile = context_.programFolder + QStringLiteral("/HAND-M.CUR");
 
@@ -105,44 +89,46 @@ void Form2::Form_Load() {
         trap.step(108, [&] { pointer_.setCustomCursor(LoadCursorFile(cursorFile)); });
     // The default is worked out first, so a desktop that cannot be found fails the whole
     // step and leaves the field empty even when a folder is stored.
-    trap.step(110, [&] { Text1->setText(ReadSetting(kOutputFolderKey, GetDesktopFolder())); });
-    trap.step(112, [&] { setColumn(*ListView1, 0, QStringLiteral("Preview")); });
-    trap.step(114, [&] { setColumn(*ListView1, 1, QStringLiteral("Size Before")); });
-    trap.step(116, [&] { setColumn(*ListView1, 2, QStringLiteral("Size After")); });
-    trap.step(118, [&] { ListView1->setColumnWidth(0, Twips(5000)); });
-    trap.step(120, [&] { ListView1->setColumnWidth(1, Twips(1300)); });
-    trap.step(122, [&] { ListView1->setColumnWidth(2, Twips(1300)); });
+    trap.step(110, [&] {
+        outputFolderEdit_->setText(ReadSetting(kOutputFolderKey, GetDesktopFolder()));
+    });
+    trap.step(112, [&] { setColumn(*resultList_, 0, QStringLiteral("Preview")); });
+    trap.step(114, [&] { setColumn(*resultList_, 1, QStringLiteral("Size Before")); });
+    trap.step(116, [&] { setColumn(*resultList_, 2, QStringLiteral("Size After")); });
+    trap.step(118, [&] { resultList_->setColumnWidth(0, Twips(5000)); });
+    trap.step(120, [&] { resultList_->setColumnWidth(1, Twips(1300)); });
+    trap.step(122, [&] { resultList_->setColumnWidth(2, Twips(1300)); });
 }
 
-void Form2::showRun(RunResults results) {
+void ResultsWindow::showRun(RunResults results) {
     run_ = std::move(results);
-    ListView1->clear();
+    resultList_->clear();
     for (const RunRow& row : run_.rows) {
         auto* item = new QTreeWidgetItem(
             QStringList{FileNamePart(row.input), FormatFileSize(row.sizeBefore),
                         row.reduced() ? FormatFileSize(*row.sizeAfter) : kFailToReduce});
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        ListView1->addTopLevelItem(item);
+        resultList_->addTopLevelItem(item);
     }
 }
 
-void Form2::Text1_Change() {
+void ResultsWindow::onOutputFolderChanged() {
     // Every change is stored as it stands, intermediate texts of typing included. A store
     // that cannot be written loses only this remembered value; the field keeps working.
     try {
-        WriteSetting(kOutputFolderKey, Text1->text());
+        WriteSetting(kOutputFolderKey, outputFolderEdit_->text());
     } catch (const ApplicationError&) {
     }
 }
 
-void Form2::PushButton6_Click() {
+void ResultsWindow::onSave() {
     // One save at a time: a second click while saving pumps events is dropped.
     if (saving_)
         return;
     saving_ = true;
     // The folder is taken once, so typing in the field during a long save cannot send
     // half of the copies elsewhere.
-    SaveResults(context_.ui, context_.appTitle, Text1->text(), run_);
+    SaveResults(context_.ui, context_.appTitle, outputFolderEdit_->text(), run_);
     saving_ = false;
     if (closePending_) {
         closePending_ = false;
@@ -150,11 +136,11 @@ void Form2::PushButton6_Click() {
         close();
     } else if (backPending_) {
         backPending_ = false;
-        PushButton8_Click();
+        onBack();
     }
 }
 
-void Form2::PushButton7_Click() {
+void ResultsWindow::onBrowseOutputFolder() {
     ErrorTrap trap(context_.ui, location::kBrowseOutputFolder);
     QString folder;
     trap.step(100, [&] {
@@ -170,13 +156,14 @@ void Form2::PushButton7_Click() {
     });
     // A drive or file-system root comes back with its separator; any other folder gets one.
     if (!endsInSeparator)
-        trap.step(106,
-                  [&] { Text1->setText(QDir::toNativeSeparators(folder) + NativeSeparator()); });
+        trap.step(106, [&] {
+            outputFolderEdit_->setText(QDir::toNativeSeparators(folder) + NativeSeparator());
+        });
     else
-        trap.step(108, [&] { Text1->setText(QDir::toNativeSeparators(folder)); });
+        trap.step(108, [&] { outputFolderEdit_->setText(QDir::toNativeSeparators(folder)); });
 }
 
-void Form2::PushButton8_Click() {
+void ResultsWindow::onBack() {
     if (saving_) {
         backPending_ = true;
         return;
@@ -189,7 +176,7 @@ void Form2::PushButton8_Click() {
     trap.step(114, [&] { hide(); });
 }
 
-void Form2::deleteWorkingFiles(ErrorTrap& trap, int folderStep) {
+void ResultsWindow::deleteWorkingFiles(ErrorTrap& trap, int folderStep) {
     // Both ways out of the window count the files at step 100 and delete each at 102;
     // only the step that closes the loop and removes the run's folder differs.
     qsizetype n = 0;
@@ -199,47 +186,48 @@ void Form2::deleteWorkingFiles(ErrorTrap& trap, int folderStep) {
     trap.step(folderStep, [&] { run_.removeFolder(); });
 }
 
-void Form2::Form_QueryUnload() {
+void ResultsWindow::cleanUpOnClose() {
     ErrorTrap trap(context_.ui, location::kResultsWindowClose);
     deleteWorkingFiles(trap, 104);
     trap.step(106, [&] { PumpEvents(); });
     trap.step(108, [&] { PumpEvents(); });
 }
 
-bool Form2::overChildOfFrame(QEvent* event) const {
+bool ResultsWindow::overChildOfFrame(QEvent* event) const {
     // A move that a control inside the frame leaves unhandled reaches the frame too;
     // only the frame's own surface asks for the default pointer.
     if (event->type() != QEvent::MouseMove)
         return false;
-    return Frame1->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) != nullptr;
+    return outputFolderFrame_->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) !=
+           nullptr;
 }
 
-bool Form2::eventFilter(QObject* watched, QEvent* event) {
+bool ResultsWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
         if (qobject_cast<QPushButton*>(watched))
             pointer_.hover(kPointerCustom);
-        else if (watched == ListView1->viewport() || watched == Text1)
+        else if (watched == resultList_->viewport() || watched == outputFolderEdit_)
             pointer_.hover(kPointerDefault);
-        else if (watched == Frame1 && !overChildOfFrame(event))
+        else if (watched == outputFolderFrame_ && !overChildOfFrame(event))
             pointer_.hover(kPointerDefault);
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void Form2::mouseMoveEvent(QMouseEvent* event) {
+void ResultsWindow::mouseMoveEvent(QMouseEvent* event) {
     if (!childAt(event->position().toPoint()))
         pointer_.hover(kPointerDefault);
     QWidget::mouseMoveEvent(event);
 }
 
-void Form2::closeEvent(QCloseEvent* event) {
+void ResultsWindow::closeEvent(QCloseEvent* event) {
     if (saving_) {
         // The save is in the middle of its rows; the window closes when it is done.
         closePending_ = true;
         event->ignore();
         return;
     }
-    Form_QueryUnload();
+    cleanUpOnClose();
     event->accept();
     RequestQuit();
 }

@@ -18,14 +18,14 @@ class QTreeWidget;
 // the output folder, and the ways out ("Save Results", "< Back", closing). It is created
 // by the first run and afterwards only hidden and shown. It never sees the main window:
 // going back is a signal the application connects.
-class Form2 : public QWidget {
+class ResultsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit Form2(AppContext& context, QWidget* parent = nullptr);
-    ~Form2() override;
+    explicit ResultsWindow(AppContext& context, QWidget* parent = nullptr);
+    ~ResultsWindow() override;
 
     // The load steps; a failing step is reported and the next one runs.
-    void Form_Load();
+    void load();
 
     WindowPointer& pointer() { return pointer_; }
     // Shows the rows of a finished run and keeps it: its working files are what
@@ -35,19 +35,19 @@ public:
     // The run's private folder, or the empty text when no run has kept one.
     QString runFolderPath() const { return run_.folderPath(); }
 
-    QTreeWidget* ListView1;
-    QGroupBox* Frame1;        // "Save File(s) To This Folder"
-    QLineEdit* Text1;         // the output folder
-    QPushButton* PushButton7; // "..."
-    QPushButton* PushButton8; // "< Back"
-    QPushButton* PushButton6; // "Save Results"
+    QTreeWidget* resultList() const { return resultList_; }
+    QGroupBox* outputFolderFrame() const { return outputFolderFrame_; }
+    QLineEdit* outputFolderEdit() const { return outputFolderEdit_; }
+    QPushButton* browseButton() const { return browseButton_; }
+    QPushButton* backButton() const { return backButton_; }
+    QPushButton* saveButton() const { return saveButton_; }
 
-    void Text1_Change();
-    void PushButton6_Click(); // "Save Results"
-    void PushButton7_Click(); // "..."
-    void PushButton8_Click(); // "< Back"
+    void onOutputFolderChanged();
+    void onSave();
+    void onBrowseOutputFolder();
+    void onBack();
     // The close request: deletes the working files; never refuses.
-    void Form_QueryUnload();
+    void cleanUpOnClose();
 
     bool saving() const { return saving_; }
 
@@ -63,10 +63,13 @@ protected:
 private:
     bool overChildOfFrame(QEvent* event) const;
     void deleteWorkingFiles(ErrorTrap& trap, int folderStep);
-    QPushButton* addButton(QWidget* parent, const QString& caption, int left, int top, int width,
-                           int height, double points);
-
     AppContext& context_;
+    QTreeWidget* resultList_;
+    QGroupBox* outputFolderFrame_; // "Save File(s) To This Folder"
+    QLineEdit* outputFolderEdit_;
+    QPushButton* browseButton_; // "..."
+    QPushButton* backButton_;
+    QPushButton* saveButton_;
     WindowPointer pointer_;
     RunResults run_;
     // "< Back" and closing that arrive while a save pumps events wait for its end.
