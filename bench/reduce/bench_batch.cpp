@@ -9,6 +9,7 @@
 //
 //   cmake --preset bench && cmake --build --preset bench --target bench_batch && \
 //       build/bench/bin/bench_batch
+#include "TgaFiles.h"
 #include "app/MainWindow.h"
 #include "app/ReductionFlow.h"
 #include "common/NullUi.h"
@@ -26,36 +27,10 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <sys/resource.h>
 #include <vector>
 
 namespace {
-// An uncompressed true-colour image with runs of equal pixels and some noise.
-QByteArray makeTga(int width, int height, unsigned seed) {
-    QByteArray file(18, '\0');
-    file[2] = 2;
-    file[12] = static_cast<char>(width & 0xff);
-    file[13] = static_cast<char>(width >> 8);
-    file[14] = static_cast<char>(height & 0xff);
-    file[15] = static_cast<char>(height >> 8);
-    file[16] = 24;
-    file.reserve(18 + qsizetype(width) * height * 3);
-    std::mt19937 random(seed);
-    char pixel[3] = {};
-    int left = 0;
-    for (qsizetype i = 0; i < qsizetype(width) * height; ++i) {
-        if (left == 0) {
-            for (char& c : pixel)
-                c = static_cast<char>(random() & 0xff);
-            left = random() % 4 == 0 ? 1 : 1 + static_cast<int>(random() % 60);
-        }
-        file.append(pixel, 3);
-        --left;
-    }
-    return file;
-}
-
 // Processor time of this process and its ended children: steadier than wall time on a
 // shared machine, and it counts what the windows spend besides the converter's own work.
 double cpuSeconds() {
@@ -167,7 +142,7 @@ int main(int argc, char* argv[]) {
     const int stride = large > 0 ? (small + large) / large : 0;
     for (int i = 0; i < small + large; ++i) {
         const bool big = large > 0 && i % stride == 0 && i / stride < large;
-        const QByteArray image = big ? makeTga(1600, 1200, i) : makeTga(40, 30, i);
+        const QByteArray image = big ? MakeTga(1600, 1200, 3, i) : MakeTga(40, 30, 3, i);
         const QString path = work.filePath(QStringLiteral("in/file%1.tga").arg(i));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())

@@ -1,6 +1,6 @@
 #include "RecordingProgress.h"
 #include "ScriptedUi.h"
-#include "TgaFixtures.h"
+#include "TgaFiles.h"
 #include "common/ApplicationError.h"
 #include "common/FileSizes.h"
 #include "common/Paths.h"

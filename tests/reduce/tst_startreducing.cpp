@@ -1,6 +1,6 @@
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
-#include "TgaFixtures.h"
+#include "TgaFiles.h"
 #include "app/MainWindow.h"
 #include "app/ReductionFlow.h"
 #include "common/CaptionedProgressBar.h"

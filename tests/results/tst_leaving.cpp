@@ -1,6 +1,6 @@
-#include "../reduce/TgaFixtures.h"
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
+#include "TgaFiles.h"
 #include "app/MainWindow.h"
 #include "app/ReductionFlow.h"
 #include "common/Quit.h"

@@ -1,6 +1,6 @@
-#include "../reduce/TgaFixtures.h"
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
+#include "TgaFiles.h"
 #include "common/ApplicationError.h"
 #include "common/Paths.h"
 #include "common/Quit.h"

@@ -1,4 +1,4 @@
-#include "TgaFixtures.h"
+#include "TgaFiles.h"
 
 #include <QDir>
 #include <QFile>
