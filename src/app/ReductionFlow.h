@@ -9,8 +9,9 @@ class MainWindow;
 class ResultsWindow;
 class ProcessStarter;
 
-// Joins the main window to the results window: "Start Reducing" runs the batch into the
-// results window (created by the first run), and "< Back" brings the main window back.
+// Joins the main window to the results window: "Start Reducing" runs the batch, hands
+// the results it returns to the results window (created by the first run) and shows it
+// in place of the main window; "< Back" brings the main window back.
 // Destroying it takes the results window and the last run's private folder with it.
 class ReductionFlow : public QObject {
     Q_OBJECT
