@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/ReductionFlow.h"
 #include "common/QtUi.h"
 
@@ -10,11 +10,11 @@ int main(int argc, char* argv[]) {
     QtUi ui;
     AppContext context{ui, QCoreApplication::applicationDirPath(), QString()};
 
-    Form1 form(context);
-    form.Form_Load();
-    ReductionFlow reduction(context, form);
-    if (const QScreen* screen = form.screen())
-        form.move(screen->availableGeometry().center() - form.rect().center());
-    form.show();
+    MainWindow window(context);
+    window.load();
+    ReductionFlow reduction(context, window);
+    if (const QScreen* screen = window.screen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    window.show();
     return application.exec();
 }

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <cstdint>
-#include <optional>
+#include "reduce/RunResults.h"
 
-// One input's outcome, shaped like a row of a windows run (input, output, size before,
-// size after or the failure), so both front ends describe a file the same way. Rows are
-// reported as they finish and never collected: a run over any number of files holds
-// only the ones in flight.
+#include <QString>
+
+// One input's outcome: the windows' run row (input, where the result was written, size
+// before, size after when there is a result) and what the command line adds to it: how it
+// ended and, for a failure, the converter's class and reason. Rows are reported as they
+// finish and never collected, so a run over any number of files holds only those in
+// flight.
 struct BatchRow {
     enum class Status {
         Reduced,     // the output is smaller and written (or, in place, replaced the input)
@@ -17,10 +18,8 @@ struct BatchRow {
         Interrupted, // stopped by a signal before it was complete; nothing was written
     };
 
-    QString input;
-    QString output; // where the result goes (the input itself in place)
-    std::uint64_t sizeBefore = 0;
-    std::optional<std::uint64_t> sizeAfter;
+    // workingFile is where the result goes: NAME-reduced.EXT, or the input itself in place.
+    RunRow file;
     Status status = Status::Failed;
     QString failedPath; // the file the failure is about: the input or the output
     QString failureClass;

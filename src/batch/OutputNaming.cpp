@@ -9,8 +9,8 @@ namespace {
 
 BatchRow failedRow(const FoundInput& input, const QString& output, const QString& reason) {
     BatchRow row;
-    row.input = input.path;
-    row.output = output;
+    row.file.input = input.path;
+    row.file.workingFile = output;
     row.status = BatchRow::Status::Failed;
     row.failedPath = input.path;
     row.failureClass = QStringLiteral("cannot write");

@@ -35,8 +35,8 @@ private:
 class RowBuilder {
 public:
     explicit RowBuilder(const ReduceJob& job) {
-        row_.input = job.input;
-        row_.output = job.output;
+        row_.file.input = job.input;
+        row_.file.workingFile = job.output;
     }
 
     BatchRow failed(const QString& path, const char* what, const std::string& reason) {
@@ -52,8 +52,8 @@ public:
     }
     BatchRow done(BatchRow::Status status, std::uint64_t before, std::uint64_t after) {
         row_.status = status;
-        row_.sizeBefore = before;
-        row_.sizeAfter = after;
+        row_.file.sizeBefore = static_cast<qint64>(before);
+        row_.file.sizeAfter = static_cast<qint64>(after);
         return row_;
     }
 

@@ -17,7 +17,7 @@ constexpr int kExitFailed = 1;
 
 BatchRow unusableRow(const QString& path, const QString& reason) {
     BatchRow row;
-    row.input = path;
+    row.file.input = path;
     row.status = BatchRow::Status::Failed;
     row.failedPath = path;
     row.failureClass = QStringLiteral("cannot read");

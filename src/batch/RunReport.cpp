@@ -76,16 +76,16 @@ void RunReport::failureLine(const BatchRow& row) {
 
 void RunReport::jsonRow(const BatchRow& row) {
     QJsonObject object{{QStringLiteral("type"), QStringLiteral("file")},
-                       {QStringLiteral("input"), row.input},
-                       {QStringLiteral("output"), row.output},
+                       {QStringLiteral("input"), row.file.input},
+                       {QStringLiteral("output"), row.file.workingFile},
                        {QStringLiteral("status"), StatusName(row.status)}};
     if (row.failed()) {
         object.insert(QStringLiteral("file"), row.failedPath);
         object.insert(QStringLiteral("class"), row.failureClass);
         object.insert(QStringLiteral("reason"), row.reason);
     } else {
-        object.insert(QStringLiteral("size_before"), toJson(row.sizeBefore));
-        object.insert(QStringLiteral("size_after"), toJson(row.sizeAfter.value_or(0)));
+        object.insert(QStringLiteral("size_before"), double(row.file.sizeBefore));
+        object.insert(QStringLiteral("size_after"), double(row.file.sizeAfter.value_or(0)));
     }
     writeLine(out_, QJsonDocument(object).toJson(QJsonDocument::Compact));
     // A script reading the rows acts on each file as it is done, not when a buffer fills.

@@ -19,8 +19,8 @@ void RunTally::add(const BatchRow& row) {
         ++interrupted;
         return;
     }
-    bytesBefore += row.sizeBefore;
-    bytesAfter += row.sizeAfter.value_or(row.sizeBefore);
+    bytesBefore += static_cast<std::uint64_t>(row.file.sizeBefore);
+    bytesAfter += static_cast<std::uint64_t>(row.file.sizeAfter.value_or(row.file.sizeBefore));
 }
 
 double RunTally::savingPercent() const {

@@ -3,15 +3,17 @@
 #include "common/ApplicationError.h"
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
+#include "common/LocationTexts.h"
+#include "common/Paths.h"
 #include "common/Quit.h"
 #include "common/Ui.h"
-#include "reduce/TempFolder.h"
 #include "results/ReducedFileName.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 void CopyResultFile(const QString& source, const QString& destination) {
     QFile in(source);
@@ -45,8 +47,8 @@ void CopyResultFile(const QString& source, const QString& destination) {
 }
 
 void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
-                 const QStringList& inputs, const QStringList& workingFiles) {
-    ErrorTrap trap(ui, QStringLiteral("in Pellmoor2021/08/31.Form2.PushButton6_Click "));
+                 const RunResults& run) {
+    ErrorTrap trap(ui, location::kSaveResults);
     if (trap.test(106, [&] { return !IsFolder(outputFolder); })) {
         trap.step(138, [&] {
             ui.message(QStringLiteral("Folder does not exist. Please select another folder."),
@@ -55,22 +57,22 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
         return;
     }
     qsizetype n = 0;
-    trap.step(108, [&] { n = std::min(inputs.size(), workingFiles.size()); });
+    trap.step(108, [&] { n = run.rows.size(); });
     QSet<QString> written;
     for (qsizetype i = 0; i < n && !QuitRequested(); ++i) {
         trap.step(110, [&] { PumpEvents(); });
         QString name;
-        if (!trap.step(120, [&] { name = ReducedFileName(inputs[i]); }))
+        if (!trap.step(120, [&] { name = ReducedFileName(run.rows[i].input); }))
             continue; // no name, nothing to write: the report above is the row's only one
         QString destination;
-        trap.step(130, [&] { destination = outputFolder + PathSeparator() + name; });
+        trap.step(130, [&] { destination = JoinNativePath(outputFolder, name); });
         trap.step(132, [&] {
             // Two inputs with the same name meet at the same destination: the first
             // one's copy is kept and the later row is reported.
             const QString key = QDir::cleanPath(QFileInfo(destination).absoluteFilePath());
             if (written.contains(key))
                 throw ApplicationError(QStringLiteral("File already exists"));
-            CopyResultFile(workingFiles[i], destination);
+            CopyResultFile(run.rows[i].workingFile, destination);
             written.insert(key);
         });
     }

@@ -1,6 +1,6 @@
 #include "BatchFixtures.h"
 
-#include "TgaFixtures.h"
+#include "TgaFiles.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,5 +1,5 @@
 #include "BatchFixtures.h"
-#include "TgaFixtures.h"
+#include "TgaFiles.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,12 +1,13 @@
-#include "../reduce/TgaFixtures.h"
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
+#include "TgaFiles.h"
 #include "common/ApplicationError.h"
+#include "common/Paths.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
 #include "reduce/RunFolder.h"
-#include "results/Form2.h"
 #include "results/ReducedFileName.h"
+#include "results/ResultsWindow.h"
 #include "results/SaveResults.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ struct Results {
         qputenv("TEMP", temp.path().toLocal8Bit());
         qputenv("HOME", home.path().toLocal8Bit());
         QDir(home.path()).mkpath("Desktop");
-        form.Form_Load();
+        form.load();
         form.show();
         for (const QString& name : inputNames)
             addRow(name);
@@ -47,20 +48,23 @@ struct Results {
     // A row for the input `name` (a path below the inputs folder) with a working file
     // holding distinct bytes; an empty working content leaves the file out (failed row).
     void addRow(const QString& name, bool reduced = true) {
-        if (!form.runFolderPath().size()) {
-            form.replaceFileCollection();
-            form.keepRunFolder(std::make_unique<RunFolder>());
-        }
-        const int k = static_cast<int>(form.mColFiles.size());
+        if (run.folderPath().isEmpty())
+            run.keepFolder(std::make_unique<RunFolder>());
+        const int k = static_cast<int>(run.rows.size());
         const QString working =
-            form.runFolderPath() + QStringLiteral("/qarnel1111111%1.tga").arg(k + 1);
+            run.folderPath() + QStringLiteral("/qarnel1111111%1.tga").arg(k + 1);
         if (reduced)
             WriteBytes(working, MakeTga(5 + k, 3, 3, k));
-        const int row = form.addRow(QFileInfo(name).fileName());
-        form.setSizeBefore(row, "1 KB");
-        form.appendWorkingFile(working, inputs.path() + "/" + name);
-        form.setSizeAfter(row, reduced ? "100 Bytes" : "Fail to reduce");
+        run.rows.append({inputs.path() + "/" + name, working, 1024,
+                         reduced ? std::optional<qint64>(100) : std::nullopt});
     }
+    // Hands the rows made so far to the window, as the end of a run does.
+    void showRun() {
+        if (!shown)
+            form.showRun(std::move(run));
+        shown = true;
+    }
+    const QString& working(int row) const { return form.run().rows[row].workingFile; }
 
     QStringList messageTexts() const {
         QStringList texts;
@@ -71,7 +75,10 @@ struct Results {
     QStringList outputEntries(const QString& folder) const {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-    void save() { QTest::mouseClick(form.PushButton6, Qt::LeftButton); }
+    void save() {
+        showRun();
+        QTest::mouseClick(form.saveButton(), Qt::LeftButton);
+    }
 
     QByteArray oldHome = qgetenv("HOME");
     IsolatedSettings settings;
@@ -81,7 +88,9 @@ struct Results {
     QTemporaryDir out;
     ScriptedUi ui;
     AppContext context{ui, inputs.path(), QStringLiteral("Tarnwick")};
-    Form2 form{context};
+    ResultsWindow form{context};
+    RunResults run;
+    bool shown = false;
 };
 } // namespace
 
@@ -95,8 +104,11 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::newRow("plain") << "/in/photo.tga"
                                << "photo-reduced.tga";
-        QTest::newRow("backslashes") << R"(C:\in\photo.tga)"
-                                     << "photo-reduced.tga";
+        // Only Windows takes a backslash for a separator.
+        QTest::newRow("backslashes")
+            << R"(C:\in\photo.tga)"
+            << (NativePathStyle() == PathStyle::Windows ? "photo-reduced.tga"
+                                                        : R"(C:\in\photo-reduced.tga)");
         QTest::newRow("inner dots, case kept") << "/in/scan.2021.TGA"
                                                << "scan.2021-reduced.TGA";
         QTest::newRow("nothing before the dot") << "/in/.tga"
@@ -107,6 +119,9 @@ private slots:
                                                                  << "photo-reduced.tga";
         QTest::newRow("no folder") << "photo.tga"
                                    << "photo-reduced.tga";
+        if (NativePathStyle() == PathStyle::Posix)
+            QTest::newRow("backslash belongs to the name") << R"(/in/back\slash.tga)"
+                                                           << R"(back\slash-reduced.tga)";
     }
     void reducedFileName() {
         QFETCH(QString, input);
@@ -122,7 +137,7 @@ private slots:
     void savesIntoTheDefaultDesktopFolder() {
         Results results({"a/photo.tga", "b/scan.2021.TGA"});
         const QString desktop = results.home.path() + "/Desktop/";
-        QCOMPARE(results.form.Text1->text(), desktop);
+        QCOMPARE(results.form.outputFolderEdit()->text(), desktop);
         results.save();
 
         QCOMPARE(results.messageTexts(), QStringList{"Done."});
@@ -130,24 +145,43 @@ private slots:
         QCOMPARE(results.ui.messages[0].icon, MessageIcon::None);
         QCOMPARE(results.outputEntries(desktop),
                  QStringList({"photo-reduced.tga", "scan.2021-reduced.TGA"}));
-        QCOMPARE(ReadBytes(desktop + "photo-reduced.tga"), ReadBytes(results.form.mColFiles[0]));
-        QCOMPARE(ReadBytes(desktop + "scan.2021-reduced.TGA"),
-                 ReadBytes(results.form.mColFiles[1]));
+        QCOMPARE(ReadBytes(desktop + "photo-reduced.tga"), ReadBytes(results.working(0)));
+        QCOMPARE(ReadBytes(desktop + "scan.2021-reduced.TGA"), ReadBytes(results.working(1)));
         // Saving leaves the window as it was.
-        QVERIFY(QFileInfo::exists(results.form.mColFiles[0]));
-        QCOMPARE(results.form.ListView1->topLevelItemCount(), 2);
+        QVERIFY(QFileInfo::exists(results.working(0)));
+        QCOMPARE(results.form.resultList()->topLevelItemCount(), 2);
         QVERIFY(results.form.isVisible());
     }
 
     void typedFolderIsStoredAndUsed() {
         Results results({"photo.tga"});
-        results.form.Text1->clear();
-        QTest::keyClicks(results.form.Text1, results.out.path());
+        results.form.outputFolderEdit()->clear();
+        QTest::keyClicks(results.form.outputFolderEdit(), results.out.path());
         QCOMPARE(ReadSetting("Output Folder", "none"), results.out.path());
         results.save();
         QCOMPARE(results.messageTexts(), QStringList{"Done."});
         QCOMPARE(ReadBytes(results.out.path() + "/photo-reduced.tga"),
-                 ReadBytes(results.form.mColFiles[0]));
+                 ReadBytes(results.working(0)));
+    }
+
+    void backslashNameIsSavedBesideTheNameAfterIt() {
+        if (NativePathStyle() != PathStyle::Posix)
+            QSKIP("a backslash separates folders on Windows");
+        Results results({R"(back\slash.tga)", "slash.tga"});
+        WriteBytes(results.inputs.filePath(R"(back\slash.tga)"), "input");
+        WriteBytes(results.inputs.filePath("slash.tga"), "input");
+        results.form.outputFolderEdit()->setText(results.out.path());
+        results.save();
+
+        QCOMPARE(results.messageTexts(), QStringList{"Done."});
+        QCOMPARE(results.outputEntries(results.out.path()),
+                 QStringList({R"(back\slash-reduced.tga)", "slash-reduced.tga"}));
+        QCOMPARE(ReadBytes(results.out.filePath(R"(back\slash-reduced.tga)")),
+                 ReadBytes(results.working(0)));
+        QCOMPARE(ReadBytes(results.out.filePath("slash-reduced.tga")),
+                 ReadBytes(results.working(1)));
+        QCOMPARE(results.form.findChild<QTreeWidget*>()->topLevelItem(0)->text(0),
+                 QStringLiteral(R"(back\slash.tga)"));
     }
 
     void browsedFolder_data() {
@@ -157,6 +191,9 @@ private slots:
                                                    << "/srv/out/";
         QTest::newRow("a root keeps its own") << "/"
                                               << "/";
+        if (NativePathStyle() == PathStyle::Posix)
+            QTest::newRow("a trailing backslash is part of the name") << R"(/srv/out\)"
+                                                                      << R"(/srv/out\/)";
     }
     void browsedFolder() {
         QFETCH(QString, chosen);
@@ -164,12 +201,12 @@ private slots:
         Results results;
         WriteSetting("LastFolderDot", "/srv/last");
         results.ui.browseAnswers << chosen;
-        QTest::mouseClick(results.form.PushButton7, Qt::LeftButton);
+        QTest::mouseClick(results.form.browseButton(), Qt::LeftButton);
         QCOMPARE(results.ui.browses.size(), 1);
         QCOMPARE(results.ui.browses[0].owner, &results.form);
         QCOMPARE(results.ui.browses[0].title, QStringLiteral("Please select folder:"));
         QCOMPARE(results.ui.browses[0].start, QStringLiteral("/srv/last"));
-        QCOMPARE(results.form.Text1->text(), shown);
+        QCOMPARE(results.form.outputFolderEdit()->text(), shown);
         QCOMPARE(ReadSetting("LastFolderDot", "none"), chosen);
         QCOMPARE(ReadSetting("Output Folder", "none"), shown);
         QVERIFY(results.ui.messages.isEmpty());
@@ -178,7 +215,7 @@ private slots:
     void browsedFolderIsWhereTheCopiesGo() {
         Results results({"photo.tga"});
         results.ui.browseAnswers << results.out.path();
-        QTest::mouseClick(results.form.PushButton7, Qt::LeftButton);
+        QTest::mouseClick(results.form.browseButton(), Qt::LeftButton);
         QCOMPARE(results.ui.browses[0].start, QString()); // nothing chosen before
         results.save();
         QCOMPARE(results.outputEntries(results.out.path()), QStringList{"photo-reduced.tga"});
@@ -187,9 +224,9 @@ private slots:
     void cancelledBrowserChangesNothing() {
         Results results;
         WriteSetting("Output Folder", "/kept/");
-        results.form.Text1->setText("/kept/");
-        QTest::mouseClick(results.form.PushButton7, Qt::LeftButton);
-        QCOMPARE(results.form.Text1->text(), QStringLiteral("/kept/"));
+        results.form.outputFolderEdit()->setText("/kept/");
+        QTest::mouseClick(results.form.browseButton(), Qt::LeftButton);
+        QCOMPARE(results.form.outputFolderEdit()->text(), QStringLiteral("/kept/"));
         QCOMPARE(ReadSetting("LastFolderDot", "none"), QStringLiteral("none"));
         QVERIFY(results.ui.messages.isEmpty());
     }
@@ -205,7 +242,7 @@ private slots:
         Results results({"photo.tga"});
         WriteBytes(results.out.filePath("file.txt"), "x");
         const QString text = folder.isEmpty() ? QString() : results.out.filePath(folder);
-        results.form.Text1->setText(text);
+        results.form.outputFolderEdit()->setText(text);
         results.save();
         QCOMPARE(results.messageTexts(), QStringList{kMissing});
         QCOMPARE(results.ui.messages[0].title, QStringLiteral("Tarnwick"));
@@ -216,13 +253,13 @@ private slots:
 
     void savingTwiceReplacesTheCopies() {
         Results results({"photo.tga"});
-        results.form.Text1->setText(results.out.path());
+        results.form.outputFolderEdit()->setText(results.out.path());
         results.save();
         const QString copy = results.out.path() + "/photo-reduced.tga";
         WriteBytes(copy, "an older file of that name");
         results.save();
         QCOMPARE(results.messageTexts(), QStringList({"Done.", "Done."}));
-        QCOMPARE(ReadBytes(copy), ReadBytes(results.form.mColFiles[0]));
+        QCOMPARE(ReadBytes(copy), ReadBytes(results.working(0)));
         QCOMPARE(results.outputEntries(results.out.path()), QStringList{"photo-reduced.tga"});
     }
 
@@ -234,7 +271,7 @@ private slots:
         results.addRow("README");
         results.addRow("locked.tga");
         results.addRow("last.tga");
-        results.form.Text1->setText(results.out.path() + "/");
+        results.form.outputFolderEdit()->setText(results.out.path() + "/");
         const QString locked = results.out.path() + "/locked-reduced.tga";
         WriteBytes(locked, "read-only");
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadUser));
@@ -259,10 +296,10 @@ private slots:
                  QStringList({"last-reduced.tga", "locked-reduced.tga", "same-reduced.tga"}));
         // The first of the two same-named inputs keeps its copy.
         QCOMPARE(ReadBytes(results.out.path() + "/same-reduced.tga"),
-                 ReadBytes(results.form.mColFiles[0]));
+                 ReadBytes(results.working(0)));
         QCOMPARE(ReadBytes(locked), QByteArray("read-only"));
         QCOMPARE(ReadBytes(results.out.path() + "/last-reduced.tga"),
-                 ReadBytes(results.form.mColFiles[5]));
+                 ReadBytes(results.working(5)));
     }
 
     void copiesKeepOrdinaryRights() {
@@ -347,17 +384,17 @@ private slots:
     void backAndCloseWaitForASaveToEnd() {
         QFETCH(bool, closing);
         Results results({"a.tga", "b.tga", "c.tga"});
-        results.form.Text1->setText(results.out.path());
+        results.form.outputFolderEdit()->setText(results.out.path());
         bool back = false;
-        connect(&results.form, &Form2::backToMainWindow, [&] { back = true; });
+        connect(&results.form, &ResultsWindow::backToMainWindow, [&] { back = true; });
         // Given while the save pumps events before its first row.
         QTimer::singleShot(0, &results.form, [&] {
             QVERIFY(results.form.saving());
             if (closing)
                 results.form.close();
             else
-                QTest::mouseClick(results.form.PushButton8, Qt::LeftButton);
-            QVERIFY(QFileInfo::exists(results.form.mColFiles[0]));
+                QTest::mouseClick(results.form.backButton(), Qt::LeftButton);
+            QVERIFY(QFileInfo::exists(results.working(0)));
             QVERIFY(results.form.isVisible());
         });
         QStringList savedWhenDone;
