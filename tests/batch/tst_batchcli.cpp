@@ -326,12 +326,16 @@ void TestBatchCli::inPlace_replacesSmallerKeepsLarger() {
 
 void TestBatchCli::interrupt_leavesOnlyWholeFiles_data() {
     QTest::addColumn<bool>("inPlace");
-    QTest::newRow("output folder") << false;
-    QTest::newRow("in place") << true;
+    QTest::addColumn<int>("signal");
+    QTest::newRow("output folder, Ctrl-C") << false << SIGINT;
+    QTest::newRow("in place, Ctrl-C") << true << SIGINT;
+    QTest::newRow("output folder, SIGTERM") << false << SIGTERM;
+    QTest::newRow("in place, SIGTERM") << true << SIGTERM;
 }
 
 void TestBatchCli::interrupt_leavesOnlyWholeFiles() {
     QFETCH(bool, inPlace);
+    QFETCH(int, signal);
     QTemporaryDir dir;
     QTemporaryDir scratch;
     const QString in = dir.filePath(QStringLiteral("in"));
@@ -357,7 +361,7 @@ void TestBatchCli::interrupt_leavesOnlyWholeFiles() {
     QVERIFY(pid > 0);
     // Interrupt once the first file is through and the others are not.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(json).size() > 0, 60000);
-    QVERIFY(::kill(static_cast<pid_t>(pid), SIGINT) == 0);
+    QVERIFY(::kill(static_cast<pid_t>(pid), signal) == 0);
     int status = 0;
     QVERIFY(::waitpid(static_cast<pid_t>(pid), &status, 0) == pid);
     QVERIFY(WIFEXITED(status));
