@@ -1,6 +1,7 @@
 #include "../reduce/TgaFixtures.h"
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
+#include "SmallFileSystem.h"
 #include "common/ApplicationError.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
@@ -242,12 +243,20 @@ private slots:
 
         const QStringList texts = results.messageTexts();
         QCOMPARE(texts.size(), 5);
-        QVERIFY2(texts[0].startsWith("File not found\r\n" + kSave + "at line 132\r\r"),
+        // Each report names the file and the real cause; location and step stay as they are.
+        const QString out = results.out.path() + "/";
+        const QString failed = "Cannot save \"" + out + "failed-reduced.tga\": cannot read \"" +
+                               results.form.mColFiles[1] + "\": No such file or directory";
+        QVERIFY2(texts[0].startsWith(failed + "\r\n" + kSave + "at line 132\r\r"),
                  qPrintable(texts[0]));
-        QVERIFY2(texts[1].startsWith("File already exists\r\n" + kSave + "at line 132\r\r"),
+        QVERIFY2(texts[1].startsWith("Cannot save \"" + out +
+                                     "same-reduced.tga\": File already exists\r\n" + kSave +
+                                     "at line 132\r\r"),
                  qPrintable(texts[1]));
         QVERIFY2(texts[2].contains(kSave + "at line 120\r\r"), qPrintable(texts[2]));
-        QVERIFY2(texts[3].startsWith("Permission denied\r\n" + kSave + "at line 132\r\r"),
+        QVERIFY2(texts[3].startsWith("Cannot save \"" + out +
+                                     "locked-reduced.tga\": Permission denied\r\n" + kSave +
+                                     "at line 132\r\r"),
                  qPrintable(texts[3]));
         QCOMPARE(texts[4], QStringLiteral("Done."));
         for (int i = 0; i < 4; ++i) {
@@ -263,6 +272,73 @@ private slots:
         QCOMPARE(ReadBytes(locked), QByteArray("read-only"));
         QCOMPARE(ReadBytes(results.out.path() + "/last-reduced.tga"),
                  ReadBytes(results.form.mColFiles[5]));
+    }
+
+    void plantedLinkIsReportedAndLeftAlone() {
+        Results results({"v00.tga", "v01.tga"});
+        results.form.Text1->setText(results.out.path());
+        QTemporaryDir home;
+        const QString victim = home.filePath("victim-notes.txt");
+        WriteBytes(victim, "my notes");
+        const QString link = results.out.path() + "/v00-reduced.tga";
+        QVERIFY(QFile::link(victim, link));
+        results.save();
+
+        const QStringList texts = results.messageTexts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].startsWith("Cannot save \"" + link +
+                                     "\": a symbolic link is in its place\r\n" + kSave +
+                                     "at line 132\r\r"),
+                 qPrintable(texts[0]));
+        QCOMPARE(texts[1], QStringLiteral("Done."));
+        QCOMPARE(ReadBytes(victim), QByteArray("my notes"));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), victim);
+        QCOMPARE(ReadBytes(results.out.path() + "/v01-reduced.tga"),
+                 ReadBytes(results.form.mColFiles[1]));
+    }
+
+    void vanishedFolderEndsTheSaveWithOneReport() {
+        Results results;
+        for (int i = 0; i < 40; ++i)
+            results.addRow(QStringLiteral("n%1.tga").arg(i, 2, 10, QLatin1Char('0')));
+        const QString folder = results.out.path() + "/stick";
+        QVERIFY(QDir().mkpath(folder));
+        results.form.Text1->setText(folder + "/");
+        // The folder goes while the save pumps events before its first row.
+        QTimer::singleShot(0, &results.form, [&] { QVERIFY(QDir(folder).removeRecursively()); });
+        results.save();
+
+        const QStringList texts = results.messageTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith("Cannot save into \"" + folder +
+                                     "/\": the folder no longer exists\r\n" + kSave +
+                                     "at line 132\r\r"),
+                 qPrintable(texts[0]));
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!results.form.saving());
+    }
+
+    void diskFullNamesTheFileAndLeavesNoTruncatedCopy() {
+        SmallFileSystem small({QStringLiteral("size=3m")});
+        if (!small.mounted())
+            QSKIP(qPrintable(small.reason()));
+        Results results({"n01.tga", "n02.tga", "n03.tga"});
+        // The middle row does not fit; the rows around it do.
+        WriteBytes(results.form.mColFiles[1], QByteArray(4 << 20, 'x'));
+        results.form.Text1->setText(small.path() + "/");
+        results.save();
+
+        const QStringList texts = results.messageTexts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].startsWith("Cannot save \"" + small.path() +
+                                     "/n02-reduced.tga\": No space left on device\r\n" + kSave +
+                                     "at line 132\r\r"),
+                 qPrintable(texts[0]));
+        QCOMPARE(texts[1], QStringLiteral("Done."));
+        QCOMPARE(results.outputEntries(small.path()),
+                 QStringList({"n01-reduced.tga", "n03-reduced.tga"}));
+        QCOMPARE(ReadBytes(small.path() + "/n03-reduced.tga"),
+                 ReadBytes(results.form.mColFiles[2]));
     }
 
     void copiesKeepOrdinaryRights() {
