@@ -1,18 +1,31 @@
 #include "app/Form1.h"
 #include "app/ReductionFlow.h"
+#include "app/Termination.h"
 #include "common/QtUi.h"
+#include "common/Quit.h"
+#include "common/TerminationSignals.h"
+#include "reduce/StaleRunFolders.h"
+#include "reduce/TempFolder.h"
 
 #include <QApplication>
 #include <QScreen>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // A logout or `kill` is a close like the user's own: the converter stops, the run's
+    // working files go, the program ends. What a killed program left behind goes now.
+    TerminationSignals termination(CloseForTermination);
+    RemoveStaleRunFolders(TemporaryFolder());
     QtUi ui;
     AppContext context{ui, QCoreApplication::applicationDirPath(), QString()};
 
     Form1 form(context);
     form.Form_Load();
     ReductionFlow reduction(context, form);
+    // A signal during start-up (which pumps events) asked to quit before the event loop
+    // ran; nothing is open yet that would need closing.
+    if (QuitRequested())
+        return 0;
     if (const QScreen* screen = form.screen())
         form.move(screen->availableGeometry().center() - form.rect().center());
     form.show();
