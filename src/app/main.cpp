@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 #include "app/ReductionFlow.h"
 #include "app/Termination.h"
+#include "common/DeferredSettings.h"
 #include "common/QtUi.h"
 #include "common/Quit.h"
 #include "common/TerminationSignals.h"
@@ -29,5 +30,7 @@ int main(int argc, char* argv[]) {
     if (const QScreen* screen = form.screen())
         form.move(screen->availableGeometry().center() - form.rect().center());
     form.show();
-    return application.exec();
+    const int code = application.exec();
+    FlushSettings();
+    return code;
 }

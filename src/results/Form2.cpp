@@ -2,6 +2,7 @@
 
 #include "common/ApplicationError.h"
 #include "common/ButtonFaceColours.h"
+#include "common/DeferredSettings.h"
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
 #include "common/ProgramIcon.h"
@@ -118,12 +119,10 @@ QString Form2::runFolderPath() const {
 }
 
 void Form2::Text1_Change() {
-    // Every change is stored as it stands, intermediate texts of typing included. A store
-    // that cannot be written loses only this remembered value; the field keeps working.
-    try {
-        WriteSetting(kOutputFolderKey, Text1->text());
-    } catch (const ApplicationError&) {
-    }
+    // Every change is stored as it stands, but written once typing rests, so a large
+    // store never holds up the keys. A store that cannot be written loses only this
+    // remembered value; the field keeps working.
+    WriteSettingSoon(kOutputFolderKey, Text1->text());
 }
 
 void Form2::PushButton6_Click() {

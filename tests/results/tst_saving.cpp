@@ -3,6 +3,7 @@
 #include "ScriptedUi.h"
 #include "SmallFileSystem.h"
 #include "common/ApplicationError.h"
+#include "common/DeferredSettings.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
 #include "reduce/RunFolder.h"
@@ -15,16 +16,19 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-
-#ifdef Q_OS_UNIX
 #include <sys/stat.h>
-#endif
 
 namespace {
+quint64 Inode(const QString& path) {
+    struct stat info {};
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 const QString kSave = QStringLiteral("in Pellmoor2021/08/31.Form2.PushButton6_Click ");
 const QString kMissing = QStringLiteral("Folder does not exist. Please select another folder.");
 
@@ -149,6 +153,24 @@ private slots:
         QCOMPARE(results.messageTexts(), QStringList{"Done."});
         QCOMPARE(ReadBytes(results.out.path() + "/photo-reduced.tga"),
                  ReadBytes(results.form.mColFiles[0]));
+    }
+
+    void typingWithALargeStoreWritesItOnceTypingRests() {
+        IsolatedSettings settings;
+        WriteSetting("Snapshot", QString(10 << 20, QLatin1Char('s')));
+        Results results;
+        results.form.Text1->clear();
+        FlushSettings();
+        const QString store = QSettings("Vantorel", "Tarnwick").fileName();
+        const quint64 before = Inode(store);
+        QTest::keyClicks(results.form.Text1, "/srv/some/output/folder");
+        // Nothing written while typing, yet every change is seen at once...
+        QCOMPARE(Inode(store), before);
+        QCOMPARE(ReadSetting("Output Folder", "none"), QStringLiteral("/srv/some/output/folder"));
+        // ...and stored once the keys rest.
+        QTRY_VERIFY(Inode(store) != before);
+        QCOMPARE(QSettings("Vantorel", "Tarnwick").value("Output Folder").toString(),
+                 QStringLiteral("/srv/some/output/folder"));
     }
 
     void browsedFolder_data() {
