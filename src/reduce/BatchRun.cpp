@@ -10,6 +10,7 @@
 #include "filelist/FileList.h"
 #include "reduce/ConverterImage.h"
 #include "reduce/FileSizes.h"
+#include "reduce/PlacedConverter.h"
 #include "reduce/ResultsTarget.h"
 #include "reduce/RunAndWait.h"
 #include "reduce/RunFolder.h"
@@ -45,6 +46,7 @@ void RunBatch(BatchRunHost& host) {
     QByteArray image;
     trap.step(106, [&] { image = host.converterImage(); });
     QString folder;
+    PlacedConverter placed;
     trap.step(108, [&] {
         auto runFolder = std::make_unique<RunFolder>();
         const QString made = runFolder->path();
@@ -53,17 +55,12 @@ void RunBatch(BatchRunHost& host) {
         if (made.isEmpty())
             throw ApplicationError(error);
         folder = made;
-        const QString converter = folder + separator + ConverterFileName();
-        if (!FileExists(converter))
-            PlaceConverter(image, converter);
+        placed.place(image, folder);
     });
     // Without a private folder there is no converter to start and no place for working
     // files: every file then fails, as it would with an unwritable temporary folder.
     QString converter;
-    trap.step(110, [&] {
-        if (!folder.isEmpty())
-            converter = folder + separator + ConverterFileName();
-    });
+    trap.step(110, [&] { converter = placed.program(); });
 
     int n = 0;
     trap.step(112, [&] { n = host.inputs.count(); });
@@ -120,7 +117,7 @@ void RunBatch(BatchRunHost& host) {
                 158, [&] { host.results().setSizeAfter(row, QString::fromLatin1(kFailToReduce)); });
     }
 
-    trap.step(162, [&] { RemoveFile(converter); });
+    trap.step(162, [&] { placed.remove(); });
     trap.step(164, [&] { host.setMainPointer(kPointerDefault); });
     trap.step(166, [&] { host.progress.setPosition(0); });
     trap.step(168, [&] { host.progress.setCaption(QStringLiteral("Progress Bar")); });

@@ -1,5 +1,6 @@
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
+#include "SmallFileSystem.h"
 #include "TgaFixtures.h"
 #include "app/Form1.h"
 #include "app/ReductionFlow.h"
@@ -273,6 +274,33 @@ private slots:
         QVERIFY(!program.flow->results()->isVisible());
         program.flow.reset();
         QCOMPARE(program.tempEntries(), QStringList());
+    }
+
+    void noexecTempStillReducesWithTheWorkingFilesInIt() {
+        SmallFileSystem noexec({QStringLiteral("size=64m"), QStringLiteral("noexec")});
+        if (!noexec.mounted())
+            QSKIP(qPrintable(noexec.reason()));
+        Program program;
+        qputenv("TEMP", noexec.path().toLocal8Bit());
+        const QString path = program.inputs.path() + "/a.tga";
+        WriteBytes(path, MakeTga(64, 64, 3, 5));
+        program.form1.fileList().add(path);
+        program.form1.fileList().add(path);
+        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+
+        QVERIFY(program.ui.messages.isEmpty());
+        const Form2* results = program.flow->results();
+        QCOMPARE(results->ListView1->topLevelItemCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(row(*results->ListView1, i)[2] != QLatin1String("Fail to reduce"));
+            QVERIFY2(results->mColFiles[i].startsWith(noexec.path() + "/tarnwick-"),
+                     qPrintable(results->mColFiles[i]));
+            QVERIFY(QFileInfo(results->mColFiles[i]).size() > 0);
+        }
+        QVERIFY(!program.starter.programs[0].startsWith(noexec.path()));
+        program.flow.reset();
+        QCOMPARE(QDir(noexec.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void captionsReachTheBarPacedAndTheEndAtOnce() {
