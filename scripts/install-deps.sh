@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev        # the converter's fuzzer
     python3 python3-pil             # an independent TGA decoder to check our output
     xvfb xauth x11-utils            # the program in a real window, without a screen
+    xdotool imagemagick             # ...driven by clicks and keys, and photographed
 )
 
 missing=()
