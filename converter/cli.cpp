@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "convert_file.h"
+#include "failure_line.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,16 +35,16 @@ constexpr const char* help_text =
     "Exit codes (on failure nothing is left at OUTPUT and one line goes to stderr):\n"
     "  0  OUTPUT holds the re-encoded image\n"
     "  1  usage error\n"
-    "  2  cannot read INPUT\n"
+    "  2  cannot read INPUT (also: it is not a regular file)\n"
     "  3  INPUT is not a TGA image of a supported kind (types 1, 2, 3, 9, 10, 11)\n"
     "  4  INPUT is malformed (sizes or offsets that contradict each other or the file)\n"
     "  5  INPUT is truncated\n"
     "  6  verification failed: the output would not decode to the input's pixels\n"
-    "  7  cannot write OUTPUT (including: it already exists)\n"
+    "  7  cannot write OUTPUT (including: it already exists, or a file-size limit)\n"
     "  8  internal error (out of memory)\n";
 
-int fail(int code, const char* file, const char* what, const char* detail) {
-    std::fprintf(stderr, "nconvert: %s: %s%s%s\n", file, what, *detail ? ": " : "", detail);
+int fail(int code, std::string_view file, std::string_view what, std::string_view detail) {
+    std::fputs(failure_line(file, what, detail).c_str(), stderr);
     return code;
 }
 
@@ -61,8 +62,7 @@ int convert(const Arguments& args) {
     const FileOutcome outcome = convert_file(args.input, args.output);
     if (outcome.ok())
         return exit_ok;
-    return fail(outcome.exit_code, outcome.file.c_str(), outcome.what.c_str(),
-                outcome.detail.c_str());
+    return fail(outcome.exit_code, outcome.file, outcome.what, outcome.detail);
 }
 
 int parse_and_convert(int argc, char** argv) {
@@ -120,12 +120,16 @@ int parse_and_convert(int argc, char** argv) {
 } // namespace
 
 int run(int argc, char** argv) {
+    // Whatever fails, the line names the file it was working on, like every other failure.
+    const char* input = argc >= 2 ? argv[argc - 1] : "nconvert";
     try {
         return parse_and_convert(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::fputs("nconvert: out of memory\n", stderr);
+        std::fprintf(stderr, "nconvert: %s: internal error: out of memory\n",
+                     printable(input).c_str());
     } catch (const std::exception& ex) {
-        std::fprintf(stderr, "nconvert: internal error: %s\n", ex.what());
+        std::fprintf(stderr, "nconvert: %s: internal error: %s\n", printable(input).c_str(),
+                     printable(ex.what()).c_str());
     }
     return exit_internal;
 }

@@ -3,6 +3,8 @@
 #include "file_io.h"
 #include "tga/converter.h"
 
+#include <new>
+
 namespace nconvert {
 namespace {
 
@@ -30,9 +32,7 @@ FileOutcome failure(ExitCode code, const char* file, const char* what, std::stri
     return FileOutcome{code, file, what, std::move(detail), 0, 0};
 }
 
-} // namespace
-
-FileOutcome convert_file(const char* input_path, const char* output_path) {
+FileOutcome convert_paths(const char* input_path, const char* output_path) {
     InputFile input;
     if (!input.open(input_path))
         return failure(exit_cannot_read, input_path, "cannot read", input.error_text());
@@ -60,6 +60,17 @@ FileOutcome convert_file(const char* input_path, const char* output_path) {
     done.input_size = input.size();
     done.output_size = written;
     return done;
+}
+
+} // namespace
+
+FileOutcome convert_file(const char* input_path, const char* output_path) {
+    try {
+        return convert_paths(input_path, output_path);
+    } catch (const std::bad_alloc&) {
+        // Everything the attempt allocated is released by now, and its output discarded.
+        return failure(exit_internal, input_path, "internal error", "out of memory");
+    }
 }
 
 } // namespace nconvert

@@ -1,5 +1,7 @@
 #include "file_io.h"
+#include "pending_temporaries.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -11,25 +13,14 @@
 namespace nconvert {
 namespace {
 
-// The temporary file's name, kept where a signal handler can reach it without allocating.
-char pending_temp[4096];
-volatile std::sig_atomic_t have_pending_temp = 0;
-
-extern "C" void remove_temp_and_die(int sig) {
-    if (have_pending_temp)
-        ::unlink(pending_temp);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+extern "C" void remove_temporaries_and_die(int sig) {
+    pending_temporaries::remove_all();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
 }
 
-void install_cleanup_handlers() {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        std::signal(sig, remove_temp_and_die);
-}
+// Distinguishes the temporary names of outputs created at once by several threads.
+std::atomic<unsigned> temp_counter{0};
 
 std::string describe_errno(int err) {
     return std::strerror(err);
@@ -67,12 +58,23 @@ InputFile::~InputFile() {
 }
 
 bool InputFile::open(const char* path) {
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Looked at before opening: opening a FIFO for reading waits for a writer, and opening a
+    // device can have effects of its own.
+    struct stat st {};
+    if (::stat(path, &st) != 0) {
+        error_ = describe_errno(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error_ = "not a regular file";
+        return false;
+    }
+    // Non-blocking in case the name was swapped for a FIFO since; fstat then tells.
+    fd_ = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
         error_ = describe_errno(errno);
         return false;
     }
-    struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         error_ = describe_errno(errno);
         return false;
@@ -116,27 +118,47 @@ AtomicOutput::~AtomicOutput() {
     discard();
 }
 
-bool AtomicOutput::create(const char* final_path) {
-    install_cleanup_handlers();
+bool AtomicOutput::create(const char* final_path, Naming naming) {
     final_path_ = final_path;
     const std::string folder = folder_of(final_path_);
+#ifdef O_TMPFILE
+    // Linking the anonymous file into place goes through /proc/self/fd, so without /proc it
+    // could never get its name.
+    if (naming == Naming::anonymous_if_possible && ::access("/proc/self/fd", X_OK) == 0) {
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd_ >= 0)
+            return true;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            error_ = describe_errno(errno);
+            return false;
+        }
+    }
+#endif
+    return create_named(folder);
+}
+
+bool AtomicOutput::create_named(const std::string& folder) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         char name[64];
         std::snprintf(name, sizeof name, "/.nconvert-%ld-%u.tmp", static_cast<long>(::getpid()),
-                      attempt);
+                      temp_counter.fetch_add(1));
         temp_path_ = folder + name;
-        if (temp_path_.size() >= sizeof pending_temp) {
-            error_ = "path too long";
+        // Remembered before it exists, so a signal can never find it on disk unknown.
+        pending_slot_ = pending_temporaries::remember(temp_path_.c_str());
+        if (pending_slot_ < 0) {
+            temp_path_.clear();
+            error_ = "cannot keep track of another temporary file";
             return false;
         }
-        std::memcpy(pending_temp, temp_path_.c_str(), temp_path_.size() + 1);
-        have_pending_temp = 1;
         fd_ = ::open(temp_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0)
             return true;
-        have_pending_temp = 0;
-        if (errno != EEXIST) {
-            error_ = describe_errno(errno);
+        const int err = errno;
+        pending_temporaries::forget(pending_slot_);
+        pending_slot_ = -1;
+        temp_path_.clear();
+        if (err != EEXIST) {
+            error_ = describe_errno(err);
             return false;
         }
     }
@@ -166,6 +188,30 @@ tga::Error AtomicOutput::read_at(std::uint64_t offset, std::span<std::uint8_t> o
 }
 
 bool AtomicOutput::commit() {
+    return temp_path_.empty() ? commit_anonymous() : commit_named();
+}
+
+bool AtomicOutput::commit_anonymous() {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    // linkat never replaces: an OUTPUT that appeared meanwhile makes it fail with EEXIST.
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, final_path_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        error_ = errno == EEXIST ? "file already exists" : describe_errno(errno);
+        discard();
+        return false;
+    }
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+        // A late write-back error: what is at OUTPUT may be incomplete, so it must go.
+        error_ = describe_errno(errno);
+        ::unlink(final_path_.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool AtomicOutput::commit_named() {
     if (::close(fd_) != 0) {
         fd_ = -1;
         error_ = describe_errno(errno);
@@ -178,7 +224,8 @@ bool AtomicOutput::commit() {
         discard();
         return false;
     }
-    have_pending_temp = 0;
+    pending_temporaries::forget(pending_slot_);
+    pending_slot_ = -1;
     temp_path_.clear();
     return true;
 }
@@ -190,9 +237,27 @@ void AtomicOutput::discard() {
     }
     if (!temp_path_.empty()) {
         ::unlink(temp_path_.c_str());
-        have_pending_temp = 0;
+        pending_temporaries::forget(pending_slot_);
+        pending_slot_ = -1;
         temp_path_.clear();
     }
+}
+
+void remove_pending_temporaries() noexcept {
+    pending_temporaries::remove_all();
+}
+
+void install_temporary_cleanup_handlers() {
+    struct sigaction action {};
+    action.sa_handler = remove_temporaries_and_die;
+    sigemptyset(&action.sa_mask);
+    for (int sig :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF})
+        ::sigaction(sig, &action, nullptr);
+}
+
+void ignore_file_size_signal() {
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool name_taken(const char* path) {

@@ -23,6 +23,8 @@ if [ ! -d "$corpus_dir" ]; then
     exit 1
 fi
 find "$corpus_dir" -name '*.tga' -size -64k -exec cp --backup=numbered {} "$work/seeds/" \;
+# Past crashers carry the tail layouts (overlapping areas, odd extension sizes) worth mutating.
+find "$repo/tests/data/crashers" -name '*.tga' -exec cp --backup=numbered {} "$work/seeds/" \;
 "$build/bin/make_textures" "$work/textures"
 # Small generated files only: the fuzzer mutates better and runs faster on them.
 find "$work/textures" -name '*.tga' -size -64k -exec cp {} "$work/seeds/" \;

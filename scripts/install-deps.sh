@@ -10,7 +10,9 @@ packages=(
     clang libclang-rt-14-dev        # the converter's fuzzer
     python3 python3-pil             # an independent TGA decoder to check our output
     xvfb xauth x11-utils            # the program in a real window, without a screen
-    xdotool imagemagick             # ...driven by clicks and keys, and photographed
+    xdotool imagemagick             # clicks and screenshots in that window
+    lintian desktop-file-utils      # checks of the Debian package, its menu entry,
+    appstream librsvg2-bin          #   its AppStream data and its vector icon
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds under AddressSanitizer and UBSan, runs every test.
+# Installs what is needed, builds under AddressSanitizer and UBSan, runs every test,
+# then builds the Debian package and proves it installs, works and uninstalls cleanly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,3 +9,5 @@ scripts/fuzz-smoke.sh 60
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test
+# The program as users get it: package, install, use, uninstall.
+scripts/package-check.sh

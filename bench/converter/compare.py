@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Side-by-side comparison of nconvert with ImageMagick and Pillow: whole-process time per
 file and MB/s of pixel data, output sizes, peak memory on large textures, a plain `cp` of
-the same bytes, and the in-process encoder rate against Pillow's.
+the same bytes, and the in-process encoder rate against Pillow's. A static program that does
+nothing, started with the same arguments, is the floor for one process per file: nconvert's
+time per small file is given as a multiple of it (the target is 1.3x at most).
 
 Run after `cmake --preset bench && cmake --build --preset bench`:
     /usr/bin/python3 bench/converter/compare.py [--runs N] [--huge]
@@ -108,21 +110,24 @@ def pillow_convert(src, out, runs):
     return min(times), min(cpu)
 
 
-def tools(nconvert, convert):
+def tools(nconvert, convert, noop):
     return {
+        "no-op": lambda i, o: (lambda: [noop, "-c", "1", "-o", o, i]),
         "nconvert": lambda i, o: (lambda: [nconvert, "-c", "1", "-o", o, i]),
         "ImageMagick": lambda i, o: (lambda: [convert, i, "-compress", "RLE", o]),
         "cp": lambda i, o: (lambda: ["/bin/cp", i, o]),
     }
 
 
-def run_set(files, tmp, runs, nconvert, convert, with_cp):
+def run_set(files, tmp, runs, nconvert, convert, noop, with_cp):
     rows = []
     for path in files:
         row = {"file": os.path.basename(path), "pixels": pixel_bytes(path), "in": os.path.getsize(path)}
-        for name, make in tools(nconvert, convert).items():
+        for name, make in tools(nconvert, convert, noop).items():
             if name == "cp" and not with_cp:
                 continue
+            if name == "no-op" and with_cp:
+                continue  # the large set measures throughput; the floor is for small files
             out = os.path.join(tmp, "out_%s.tga" % name)
             t, code, cpu = timed_runs(make(path, out), out, runs)
             row[name] = t if code == 0 else None
@@ -170,6 +175,33 @@ def summarize(title, rows, names):
     bigger = sorted({r["file"] for r in rows for n in names if n != "nconvert" and comparable(r, n)
                      and r["nconvert_pixels"][2] > r[n + "_pixels"][2]})
     print("files where our pixel data is larger than a peer's: %s" % (", ".join(bigger) or "none"))
+
+
+def against_noop(rows, limit=1.3):
+    """nconvert's time per file as a multiple of starting the no-op program with the same
+    arguments, by wall time and by CPU time (the fastest of the runs each). The median file
+    is the typical one; the mean is weighted by the few large generated textures, where the
+    work and not the process start is the cost."""
+    print("\n== Whole-process time against a static no-op program (%d files) ==" % len(rows))
+    print("%-8s %10s %10s %9s %9s %9s  %s" % ("measure", "no-op ms", "ours ms", "median x",
+                                             "mean x", "worst x", "worst file"))
+    median = {}
+    for label, key in (("wall", ""), ("CPU", "_cpu")):
+        pairs = [(r["nconvert" + key], r["no-op" + key], r["file"]) for r in rows
+                 if r.get("nconvert" + key) and r.get("no-op" + key)]
+        if not pairs:
+            continue
+        ours = sum(p[0] for p in pairs) / len(pairs)
+        floor = sum(p[1] for p in pairs) / len(pairs)
+        ratios = sorted(p[0] / p[1] for p in pairs)
+        median[label] = ratios[len(ratios) // 2]
+        worst = max(pairs, key=lambda p: p[0] / p[1])
+        print("%-8s %10.3f %10.3f %9.2f %9.2f %9.2f  %s" % (
+            label, 1000 * floor, 1000 * ours, median[label], ours / floor, worst[0] / worst[1],
+            worst[2]))
+    if "wall" in median:
+        print("median file's wall time within %.1fx of the no-op: %s" % (
+            limit, "yes" if median["wall"] <= limit else "NO (%.2fx)" % median["wall"]))
 
 
 def per_file_table(rows):
@@ -224,12 +256,16 @@ def main():
                                                        os.path.join(REPO, "tests", "data", "corpus")))
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--huge", action="store_true")
+    ap.add_argument("--convert", help="ImageMagick's convert (default: the packaged binary)")
     args = ap.parse_args()
     bin_dir = os.path.join(args.build, "bin")
     nconvert = os.path.join(bin_dir, "nconvert")
-    convert = shutil.which("convert")
+    # The packaged binary itself, not a wrapper script that may stand in front of it on PATH.
+    convert = args.convert or next((c for c in ("/usr/bin/convert-im6.q16", "/usr/bin/convert")
+                                    if os.path.exists(c)), None) or shutil.which("convert")
     if not convert:
         sys.exit("ImageMagick's convert is not installed")
+    noop = os.path.join(bin_dir, "noop_static")
 
     with tempfile.TemporaryDirectory(dir=os.path.join(REPO, "build")) as tmp:
         gen = os.path.join(tmp, "textures")
@@ -237,8 +273,9 @@ def main():
         subprocess.run([os.path.join(bin_dir, "make_textures"), gen], check=True)
         small = sorted(p for p in glob.glob(os.path.join(args.corpus, "**", "*.tga"), recursive=True)
                        if not any(s in p for s in SKIP_CORPUS)) + sorted(glob.glob(gen + "/*.tga"))
-        rows = run_set(small, tmp, args.runs, nconvert, convert, with_cp=False)
+        rows = run_set(small, tmp, args.runs, nconvert, convert, noop, with_cp=False)
         per_file_table(rows)
+        against_noop(rows)
         summarize("Corpus and generated textures (whole process)", rows,
                   ["nconvert", "ImageMagick", "Pillow"])
 
@@ -251,7 +288,8 @@ def main():
         subprocess.run([os.path.join(bin_dir, "make_textures"), large_dir, "4096", "4096", "24",
                         "photo"], check=True)
         large = sorted(glob.glob(large_dir + "/*.tga"))
-        big_rows = run_set(large, tmp, max(1, min(args.runs, 3)), nconvert, convert, with_cp=True)
+        big_rows = run_set(large, tmp, max(1, min(args.runs, 3)), nconvert, convert, noop,
+                           with_cp=True)
         for r in big_rows:
             print("\n== Large texture %s (%d MiB of pixels) ==" % (r["file"], r["pixels"] >> 20))
             print("%-13s %9s %9s %9s %13s %14s %10s" % (

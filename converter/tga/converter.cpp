@@ -140,7 +140,8 @@ Error encode(ByteSource& input, ByteSink& output, Conversion& result) {
     result.input_pixel_end = reader.position();
     result.output_pixel_end = writer.position();
 
-    if (auto e = plan_tail(input, result.input_pixel_end, layout.height, result.tail))
+    if (auto e = plan_tail(input, result.input_pixel_end, {layout.height, layout.pixel_bytes},
+                           result.tail))
         return e;
     const std::int64_t delta = static_cast<std::int64_t>(result.output_pixel_end) -
                                static_cast<std::int64_t>(result.input_pixel_end);
@@ -200,7 +201,8 @@ Error verify(ByteSource& input, ByteSource& output, const Conversion& c) {
 
     // The output's own footer must lead to the same areas, moved by the same amount.
     TailPlan moved;
-    if (auto e = plan_tail(output, c.output_pixel_end, c.layout.height, moved))
+    if (auto e =
+            plan_tail(output, c.output_pixel_end, {c.layout.height, c.layout.pixel_bytes}, moved))
         return as_verify_failure(e);
     const std::int64_t delta = static_cast<std::int64_t>(c.output_pixel_end) -
                                static_cast<std::int64_t>(c.input_pixel_end);

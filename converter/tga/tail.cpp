@@ -1,5 +1,6 @@
 #include "tga/tail.h"
 
+#include "tga/extension_area.h"
 #include "tga/header.h"
 
 #include <algorithm>
@@ -10,51 +11,6 @@ namespace tga {
 namespace {
 
 constexpr char footer_signature[] = "TRUEVISION-XFILE.";
-
-struct TailBounds {
-    std::uint64_t begin;
-    std::uint64_t end; // where the footer starts, or the end of the file
-
-    bool holds(std::uint64_t offset, std::uint64_t length) const {
-        return offset >= begin && offset <= end && length <= end - offset;
-    }
-};
-
-Error plan_extension_area(ByteSource& source, const TailBounds& tail, std::uint64_t ext,
-                          std::uint16_t height, TailPlan& plan) {
-    std::array<std::uint8_t, extension_area_size> area{};
-    if (!tail.holds(ext, 2))
-        return malformed("extension area offset points outside the file's tail");
-    if (auto e = source.read_at(ext, std::span(area).first(2)))
-        return e;
-    const std::uint16_t declared = load_u16(area.data());
-    if (declared < extension_area_size || !tail.holds(ext, declared))
-        return malformed("extension area size does not fit");
-    if (auto e = source.read_at(ext, area))
-        return e;
-
-    const std::uint32_t colour_correction = load_u32(&area[470]);
-    const std::uint32_t postage_stamp = load_u32(&area[474]);
-    const std::uint32_t scan_lines = load_u32(&area[478]);
-    if (colour_correction != 0) {
-        if (!tail.holds(colour_correction, colour_correction_table_size))
-            return malformed("colour-correction table offset points outside the file's tail");
-        plan.patches.push_back({ext + 470, colour_correction, false});
-    }
-    if (postage_stamp != 0) {
-        if (!tail.holds(postage_stamp, 2))
-            return malformed("postage stamp offset points outside the file's tail");
-        plan.patches.push_back({ext + 474, postage_stamp, false});
-    }
-    if (scan_lines != 0) {
-        if (!tail.holds(scan_lines, std::uint64_t{height} * 4))
-            return malformed("scan-line table offset points outside the file's tail");
-        plan.patches.push_back({ext + 478, scan_lines, false});
-        plan.patches.push_back({scan_lines, 0, true});
-        plan.scan_lines = height;
-    }
-    return no_error();
-}
 
 Error plan_developer_area(ByteSource& source, const TailBounds& tail, std::uint64_t dir,
                           TailPlan& plan) {
@@ -71,6 +27,8 @@ Error plan_developer_area(ByteSource& source, const TailBounds& tail, std::uint6
     std::vector<std::uint8_t> entries(static_cast<std::size_t>(dir_size - 2));
     if (auto e = source.read_at(dir + 2, entries))
         return e;
+    const auto owner = static_cast<std::uint32_t>(plan.kept.size());
+    plan.kept.push_back({dir, dir_size, AreaKind::developer_directory});
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint8_t* entry = &entries[std::size_t{k} * 10];
         const std::uint32_t offset = load_u32(entry + 2);
@@ -79,7 +37,60 @@ Error plan_developer_area(ByteSource& source, const TailBounds& tail, std::uint6
             continue; // an unused slot points nowhere
         if (!tail.holds(offset, size))
             return malformed("developer field points outside the file's tail");
-        plan.patches.push_back({dir + 2 + std::uint64_t{k} * 10 + 2, offset, false});
+        plan.patches.push_back({dir + 2 + std::uint64_t{k} * 10 + 2, offset, false, owner});
+        plan.kept.push_back({offset, size, AreaKind::developer_field});
+    }
+    return no_error();
+}
+
+const char* overlap_reason(const TailPatch& written, AreaKind kept) {
+    static constexpr const char* table_over[] = {
+        "scan-line table overlaps the extension area",
+        "scan-line table overlaps the postage stamp",
+        "scan-line table overlaps the colour-correction table",
+        "scan-line table overlaps the developer directory",
+        "scan-line table overlaps a developer field",
+    };
+    static constexpr const char* offset_in[] = {
+        "an offset field lies inside the extension area",
+        "an offset field lies inside the postage stamp",
+        "an offset field lies inside the colour-correction table",
+        "an offset field lies inside the developer directory",
+        "an offset field lies inside a developer field",
+    };
+    const auto k = static_cast<std::size_t>(kept);
+    return written.is_scan_line_table ? table_over[k] : offset_in[k];
+}
+
+// Every byte the plan writes must be a byte no other area keeps: otherwise the written
+// offsets or row offsets would change that area, and the moved offsets would no longer
+// point at the bytes they pointed at.
+Error check_overlaps(const TailPlan& plan) {
+    const auto& patches = plan.patches;
+    for (std::size_t i = 1; i < patches.size(); ++i) {
+        const TailPatch& prev = patches[i - 1];
+        if (prev.offset + plan.patch_length(prev) > patches[i].offset)
+            return malformed(prev.is_scan_line_table || patches[i].is_scan_line_table
+                                 ? "scan-line table overlaps an offset field"
+                                 : "offset fields after the pixel data overlap");
+    }
+    // In file order, so the area named is the first one a lying offset runs into.
+    std::vector<std::uint32_t> order(plan.kept.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return plan.kept[a].begin < plan.kept[b].begin;
+    });
+    // Patches are sorted and disjoint, so their ends are sorted too: each kept area finds the
+    // first patch that reaches into it by bisection and stops at the first foreign one.
+    for (std::uint32_t k : order) {
+        const KeptArea& area = plan.kept[k];
+        auto it = std::partition_point(patches.begin(), patches.end(), [&](const TailPatch& p) {
+            return p.offset + plan.patch_length(p) <= area.begin;
+        });
+        for (; it != patches.end() && it->offset < area.begin + area.length; ++it)
+            if (it->owner != k)
+                return malformed(overlap_reason(*it, area.kind));
     }
     return no_error();
 }
@@ -89,6 +100,17 @@ Error shift_offset(std::uint32_t old_value, std::int64_t delta, std::uint32_t& o
     if (moved < 0 || moved > 0xffffffffLL)
         return unsupported("output offsets would exceed 4 GiB");
     out = static_cast<std::uint32_t>(moved);
+    return no_error();
+}
+
+// An offset left as it was must not come to point into the output's tail, where a reader
+// would take it for one of our moved offsets and find unrelated bytes.
+Error check_unmoved(const TailPlan& plan, std::int64_t delta) {
+    const std::int64_t begin = static_cast<std::int64_t>(plan.begin) + delta;
+    const std::int64_t end = static_cast<std::int64_t>(plan.areas_end) + delta;
+    for (std::uint32_t value : plan.unmoved_offsets)
+        if (value >= begin && value < end)
+            return malformed("an extension offset outside the tail would point into the output's");
     return no_error();
 }
 
@@ -108,11 +130,12 @@ Error copy_range(ByteSource& source, std::uint64_t from, std::uint64_t to, Buffe
 
 } // namespace
 
-Error plan_tail(ByteSource& source, std::uint64_t pixel_data_end, std::uint16_t height,
+Error plan_tail(ByteSource& source, std::uint64_t pixel_data_end, const ImageShape& image,
                 TailPlan& plan) {
     plan = TailPlan{};
     const std::uint64_t size = source.size();
     plan.begin = pixel_data_end;
+    plan.areas_end = size;
     plan.end = size;
     if (pixel_data_end > size)
         return truncated("file ends inside the pixel data");
@@ -127,13 +150,14 @@ Error plan_tail(ByteSource& source, std::uint64_t pixel_data_end, std::uint16_t 
         return no_error(); // a TGA 1.0 file: whatever follows the pixels is copied as it is
 
     plan.has_footer = true;
+    plan.areas_end = footer_at;
     plan.extension_offset = load_u32(&footer[0]);
     plan.developer_offset = load_u32(&footer[4]);
     const TailBounds tail{pixel_data_end, footer_at};
     if (plan.extension_offset != 0) {
         plan.patches.push_back(
             {footer_at, static_cast<std::uint32_t>(plan.extension_offset), false});
-        if (auto e = plan_extension_area(source, tail, plan.extension_offset, height, plan))
+        if (auto e = plan_extension_area(source, tail, plan.extension_offset, image, plan))
             return e;
     }
     if (plan.developer_offset != 0) {
@@ -145,17 +169,14 @@ Error plan_tail(ByteSource& source, std::uint64_t pixel_data_end, std::uint16_t 
 
     std::sort(plan.patches.begin(), plan.patches.end(),
               [](const TailPatch& a, const TailPatch& b) { return a.offset < b.offset; });
-    for (std::size_t i = 1; i < plan.patches.size(); ++i) {
-        const TailPatch& prev = plan.patches[i - 1];
-        if (prev.offset + plan.patch_length(prev) > plan.patches[i].offset)
-            return malformed("areas after the pixel data overlap");
-    }
-    return no_error();
+    return check_overlaps(plan);
 }
 
 Error write_tail(ByteSource& source, const TailPlan& plan, std::int64_t delta,
                  std::span<const std::uint64_t> row_offsets, BufferedWriter& out,
                  std::span<std::uint8_t> scratch) {
+    if (auto e = check_unmoved(plan, delta))
+        return e;
     std::uint64_t pos = plan.begin;
     for (const TailPatch& patch : plan.patches) {
         if (auto e = copy_range(source, pos, patch.offset, out, scratch))

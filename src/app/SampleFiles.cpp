@@ -1,5 +1,6 @@
 #include "app/SampleFiles.h"
 
+#include "app/SampleFolder.h"
 #include "app/Scramble.h"
 #include "common/AppContext.h"
 #include "common/FileHelpers.h"
@@ -11,7 +12,7 @@ namespace {
 const QString kSnapshot = QStringLiteral("Snapshot");
 
 QString sampleFolder(const QString& programFolder) {
-    return programFolder + QStringLiteral("/Samples");
+    return LocateSampleFolder(programFolder);
 }
 } // namespace
 

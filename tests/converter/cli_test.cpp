@@ -5,13 +5,19 @@
 #include "tga/converter.h"
 #include "tga_builder.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -26,7 +32,30 @@ struct Result {
     int exit_code = -1;
     std::string out;
     std::string err;
+    bool timed_out = false;
 };
+
+struct Limits {
+    rlim_t file_size = RLIM_INFINITY;      // bytes, as `ulimit -f` sets it
+    std::chrono::milliseconds deadline{0}; // killed after this long; 0 waits for ever
+};
+
+// Waits for the child, killing it when the deadline passes.
+int wait_for(pid_t pid, std::chrono::milliseconds deadline, bool& timed_out) {
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (deadline.count() > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            timed_out = true;
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (deadline.count() == 0 || timed_out)
+        ::waitpid(pid, &status, 0);
+    return status;
+}
 
 std::string slurp(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -55,11 +84,14 @@ protected:
     }
 
     // Runs nconvert in `dir` with exactly these arguments: no shell, no re-splitting.
-    Result run(const std::vector<std::string>& args) const {
+    Result run(const std::vector<std::string>& args, const Limits& limits = {}) const {
         const fs::path out_file = dir / ".stdout", err_file = dir / ".stderr";
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir.c_str()) != 0)
+                ::_exit(127);
+            const rlimit size_limit{limits.file_size, limits.file_size};
+            if (limits.file_size != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &size_limit) != 0)
                 ::_exit(127);
             const int o = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int e = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -72,9 +104,8 @@ protected:
             ::execv(NCONVERT_PATH, argv.data());
             ::_exit(127);
         }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
         Result r;
+        const int status = wait_for(pid, limits.deadline, r.timed_out);
         r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
         r.out = slurp(out_file);
         r.err = slurp(err_file);
@@ -223,6 +254,133 @@ TEST_F(Cli, TerminationMidRunLeavesNothingAtTheOutput) {
         EXPECT_FALSE(fs::exists(dir / "out.tga"));
         EXPECT_EQ(leftovers({"valid.tga", "big.tga"}), std::vector<std::string>{});
     }
+}
+
+// The anonymous output shows in /proc as "DIR/#inode (deleted)", a named one by its name:
+// either way an open file in the work folder other than the input.
+bool writing_into(pid_t pid, const fs::path& folder, const fs::path& input) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const fs::path target = fs::read_symlink(fd.path(), ec);
+        if (!ec && target.string().rfind(folder.string() + "/", 0) == 0 && target != input)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(Cli, KilledMidWriteLeavesNoFileOfAnyName) {
+    tga_test::TgaFile f;
+    f.width = 4096;
+    f.height = 2048;
+    f.pixel_bits = 32;
+    f.pixels = tga_test::textured_pixels(f.width, f.height, 4, 8);
+    const fs::path big = dir / "big.tga";
+    write(big, tga_test::build(f));
+    // Killed as soon as its output is open and at moments after; a fast build may finish
+    // before the later ones, which then prove nothing, but the first always lands mid-write.
+    int killed = 0;
+    for (const int wait_ms : {0, 2, 10, 40}) {
+        SCOPED_TRACE(wait_ms);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir.c_str()) != 0)
+                ::_exit(127);
+            ::execl(NCONVERT_PATH, NCONVERT_PATH, "-o", "out.tga", "big.tga", nullptr);
+            ::_exit(127);
+        }
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!writing_into(pid, dir, big) && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) {
+            ++killed;
+            EXPECT_EQ(leftovers({"valid.tga", "big.tga"}), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(leftovers({"valid.tga", "big.tga", "out.tga"}), std::vector<std::string>{});
+            fs::remove(dir / "out.tga");
+        }
+    }
+    EXPECT_GE(killed, 1) << "never killed while writing";
+}
+
+TEST_F(Cli, FifoInputIsRefusedWithoutWaitingForAWriter) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.tga").c_str(), 0600), 0);
+    const Result r =
+        run({"-c", "1", "-o", "out.tga", "pipe.tga"}, {RLIM_INFINITY, std::chrono::seconds(1)});
+    ASSERT_FALSE(r.timed_out) << "blocked opening the FIFO";
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_EQ(r.err, "nconvert: pipe.tga: cannot read: not a regular file\n");
+    EXPECT_EQ(leftovers({"valid.tga", "pipe.tga"}), std::vector<std::string>{});
+}
+
+TEST_F(Cli, FileSizeLimitFailsTheWriteCleanly) {
+    tga_test::TgaFile f;
+    f.width = 256;
+    f.height = 256;
+    // Noise, so the output is about as large as the input and well past the limit.
+    std::uint32_t state = 12345;
+    f.pixels.resize(std::size_t{f.width} * f.height * 3);
+    for (std::uint8_t& byte : f.pixels) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    write(dir / "mid.tga", tga_test::build(f));
+    const Result r = run({"-c", "1", "-o", "out.tga", "mid.tga"}, {16 * 1024});
+    EXPECT_EQ(r.exit_code, 7) << "killed by SIGXFSZ? " << r.err;
+    EXPECT_EQ(r.err,
+              "nconvert: out.tga: cannot write: " + std::string(std::strerror(EFBIG)) + "\n");
+    EXPECT_EQ(leftovers({"valid.tga", "mid.tga"}), std::vector<std::string>{});
+}
+
+TEST_F(Cli, ControlCharactersInNamesAreEscapedOnOneLine) {
+    write(dir / "taken\x1b[2J.tga", {'k'});
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exit_code;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"newline and ESC in a missing input",
+         {"-o", "out.tga", "in\nput\x1b[31m.tga"},
+         2,
+         "nconvert: in\\nput\\x1b[31m.tga: cannot read: " + std::string(std::strerror(ENOENT)) +
+             "\n"},
+        {"tab, carriage return and DEL in a missing input",
+         {"-o", "out.tga", "a\tb\rc\x7f.tga"},
+         2,
+         "nconvert: a\\tb\\rc\\x7f.tga: cannot read: " + std::string(std::strerror(ENOENT)) + "\n"},
+        {"ESC in an output that exists",
+         {"-o", "taken\x1b[2J.tga", valid.string()},
+         7,
+         "nconvert: taken\\x1b[2J.tga: cannot write: file already exists\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
+        EXPECT_EQ(r.err, c.line) << c.name;
+    }
+}
+
+TEST_F(Cli, OverlappingTailAreasAreMalformedAndNothingIsWritten) {
+    tga_test::TgaFile f;
+    f.width = 40;
+    f.height = 3;
+    f.pixels = tga_test::textured_pixels(f.width, f.height, 3, 1);
+    f.footer = f.extension_area = f.scan_line_table = f.postage_stamp = true;
+    Bytes b = tga_test::build(f);
+    // The scan-line table (offset at 490 of the extension area) moved onto the stamp.
+    const tga_test::Tail t = tga_test::read_tail(b);
+    for (int i = 0; i < 4; ++i)
+        b[t.extension + 490 + i] = static_cast<std::uint8_t>(t.postage_stamp >> (8 * i));
+    write(dir / "overlap.tga", b);
+    const Result r = run({"-c", "1", "-o", "out.tga", "overlap.tga"});
+    EXPECT_EQ(r.exit_code, 4) << r.err;
+    EXPECT_EQ(r.err.rfind("nconvert: overlap.tga: malformed: ", 0), 0u) << r.err;
+    EXPECT_EQ(leftovers({"valid.tga", "overlap.tga"}), std::vector<std::string>{});
 }
 
 } // namespace

@@ -29,9 +29,10 @@ static void expect_tail_moved(const Bytes& in, std::uint64_t in_end, const Bytes
         expect_moved(in.size() - 22, "footer: developer offset");
     }
     if (a.extension) {
-        expect_moved(a.extension + 470, "colour-correction offset");
-        expect_moved(a.extension + 474, "postage-stamp offset");
-        expect_moved(a.extension + 478, "scan-line table offset");
+        // Offset fields at 482, 486 and 490 of the TGA 2.0 extension area.
+        expect_moved(a.extension + 482, "colour-correction offset");
+        expect_moved(a.extension + 486, "postage-stamp offset");
+        expect_moved(a.extension + 490, "scan-line table offset");
         if (a.scan_lines) {
             for (std::size_t r = 0; r < out_rows.size(); ++r) {
                 EXPECT_EQ(tga_test::u32_at(out, b.scan_lines + 4 * r), out_rows[r]) << "row " << r;

@@ -7,6 +7,12 @@
 namespace tga_test {
 namespace {
 
+// Offset fields of the TGA 2.0 extension area, from the format's published table
+// (470 key colour, 474 aspect ratio and 478 gamma come before them).
+constexpr std::size_t colour_correction_field = 482;
+constexpr std::size_t postage_stamp_field = 486;
+constexpr std::size_t scan_line_field = 490;
+
 void put16(Bytes& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v));
     b.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -158,14 +164,14 @@ Bytes build(const TgaFile& f) {
         out[ext + 1] = 495 >> 8;
         std::memcpy(&out[ext + 2], "tarnwick test", 13); // author name
         out[ext + 494] = 3;                              // attributes type
-        set32(out, ext + 470, correction);
-        set32(out, ext + 474, stamp);
+        set32(out, ext + colour_correction_field, correction);
+        set32(out, ext + postage_stamp_field, stamp);
         if (f.scan_line_table) {
             table = static_cast<std::uint32_t>(out.size());
             for (std::uint64_t start : row_starts)
                 put32(out, static_cast<std::uint32_t>(start));
         }
-        set32(out, ext + 478, table);
+        set32(out, ext + scan_line_field, table);
     }
     if (f.footer) {
         put32(out, extension);
@@ -261,9 +267,9 @@ Tail read_tail(const Bytes& file) {
     t.extension = u32_at(file, file.size() - 26);
     t.developer = u32_at(file, file.size() - 22);
     if (t.extension != 0) {
-        t.colour_correction = u32_at(file, t.extension + 470);
-        t.postage_stamp = u32_at(file, t.extension + 474);
-        t.scan_lines = u32_at(file, t.extension + 478);
+        t.colour_correction = u32_at(file, t.extension + colour_correction_field);
+        t.postage_stamp = u32_at(file, t.extension + postage_stamp_field);
+        t.scan_lines = u32_at(file, t.extension + scan_line_field);
     }
     return t;
 }
