@@ -83,6 +83,14 @@ TargetFolder::TargetFolder(const QString& path) : path_(path) {
     do
         fd_ = open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd_ < 0 && errno == EINTR);
+#ifdef O_PATH
+    // A folder one may write into but not list still takes copies: a handle that only
+    // names it serves for making and renaming files, though not for syncing it.
+    if (fd_ < 0 && errno == EACCES) {
+        fd_ = open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        nameOnly_ = fd_ >= 0;
+    }
+#endif
     struct stat info {};
     if (fd_ < 0 || fstat(fd_, &info) != 0)
         throw ApplicationError(
@@ -108,6 +116,10 @@ bool TargetFolder::stillThere() const {
 
 void TargetFolder::syncContents() {
 #ifdef Q_OS_LINUX
+    if (nameOnly_) {
+        ::sync();
+        return;
+    }
     // One pass for the whole file system instead of one wait per file: this is what makes
     // saving thousands of small files cheap. Linux reports a failed write-back here.
     if (syncfs(fd_) != 0)
@@ -119,6 +131,10 @@ void TargetFolder::syncContents() {
 }
 
 void TargetFolder::syncEntries() {
+    if (nameOnly_) {
+        ::sync();
+        return;
+    }
     if (fsync(fd_) != 0 && errno != EINVAL)
         throw ApplicationError(
             QStringLiteral("Cannot save into \"%1\": %2").arg(path_, SystemText(errno)));

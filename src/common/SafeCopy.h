@@ -29,6 +29,7 @@ public:
 private:
     QString path_;
     int fd_ = -1;
+    bool nameOnly_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 QString FailureOf(const std::function<void()>& body) {
@@ -154,6 +155,29 @@ private slots:
         } else {
             QCOMPARE(Entries(small.path()), QStringList());
         }
+    }
+
+    void folderThatCannotBeListedStillTakesCopies() {
+        if (geteuid() != 0)
+            QSKIP("Needs root to run the copy as another user (root reads every folder)");
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther));
+        const QString source = dir.filePath("working.tga");
+        WriteBytes(source, "reduced");
+        QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::ReadOther));
+        const QString dropBox = dir.filePath("drop");
+        QVERIFY(QDir().mkpath(dropBox));
+        QVERIFY(chown(QFile::encodeName(dropBox).constData(), 65534, 65534) == 0);
+        QVERIFY(QFile::setPermissions(dropBox, QFile::WriteOwner | QFile::ExeOwner));
+        QProcess helper;
+        helper.start(QStringLiteral("setpriv"),
+                     {"--reuid=65534", "--regid=65534", "--clear-groups",
+                      QStringLiteral(COPY_HELPER_PATH), source, dropBox + "/photo-reduced.tga"});
+        QVERIFY(helper.waitForFinished(30000));
+        QVERIFY2(helper.exitCode() == 0, helper.readAllStandardError().constData());
+        QCOMPARE(ReadBytes(dropBox + "/photo-reduced.tga"), QByteArray("reduced"));
     }
 
     void fileSizeLimitIsReportedLikeAFullDisk() {
