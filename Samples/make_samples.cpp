@@ -4,6 +4,10 @@
 //
 // Usage: make_samples <output folder>
 
+#include "TgaFiles.h"
+
+#include <QByteArray>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -30,11 +34,6 @@ enum ImageType : std::uint8_t {
     kTrueColourRle = 10
 };
 
-void put16(Bytes& out, int value) {
-    out.push_back(static_cast<std::uint8_t>(value & 0xff));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xff));
-}
-
 struct Header {
     ImageType type;
     int bitsPerPixel;
@@ -44,63 +43,24 @@ struct Header {
     bool footer = false;
 };
 
-// Packets never cross a row, but runs are taken greedily: a plain encoder, not the
-// smallest possible one, so the converter has something left to gain.
-Bytes greedyRle(const Image& image) {
-    Bytes out;
-    const int bpp = image.bytesPerPixel;
-    for (int y = 0; y < image.height; ++y) {
-        const std::uint8_t* row = &image.pixels[static_cast<size_t>(y) * image.width * bpp];
-        int x = 0;
-        while (x < image.width) {
-            int run = 1;
-            while (x + run < image.width && run < 128 &&
-                   std::equal(row + x * bpp, row + (x + 1) * bpp, row + (x + run) * bpp))
-                ++run;
-            if (run >= 2) {
-                out.push_back(static_cast<std::uint8_t>(0x80 | (run - 1)));
-                out.insert(out.end(), row + x * bpp, row + (x + 1) * bpp);
-                x += run;
-            } else {
-                out.push_back(0);
-                out.insert(out.end(), row + x * bpp, row + (x + 1) * bpp);
-                x += 1;
-            }
-        }
-    }
-    return out;
+QByteArray bytes(const Bytes& data) {
+    return QByteArray(reinterpret_cast<const char*>(data.data()),
+                      static_cast<qsizetype>(data.size()));
 }
 
+// Run-length samples are packed greedily by EncodeTga, so the converter has something
+// left to gain.
 void write(const std::filesystem::path& path, const Header& h, const Image& image) {
-    Bytes out;
-    out.push_back(static_cast<std::uint8_t>(h.id.size()));
-    out.push_back(h.colourMap.empty() ? 0 : 1);
-    out.push_back(h.type);
-    put16(out, 0);
-    put16(out, static_cast<int>(h.colourMap.size() / 3));
-    out.push_back(h.colourMap.empty() ? 0 : 24);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, image.width);
-    put16(out, image.height);
-    out.push_back(static_cast<std::uint8_t>(h.bitsPerPixel));
-    out.push_back(h.descriptor);
-    out.insert(out.end(), h.id.begin(), h.id.end());
-    out.insert(out.end(), h.colourMap.begin(), h.colourMap.end());
-    if (h.type == kTrueColourRle) {
-        const Bytes packets = greedyRle(image);
-        out.insert(out.end(), packets.begin(), packets.end());
-    } else {
-        out.insert(out.end(), image.pixels.begin(), image.pixels.end());
-    }
-    if (h.footer) {
-        for (int i = 0; i < 8; ++i)
-            out.push_back(0); // no extension area, no developer area
-        const char signature[] = "TRUEVISION-XFILE.";
-        out.insert(out.end(), signature, signature + sizeof signature); // with its NUL
-    }
+    TgaLayout layout;
+    layout.type = h.type;
+    layout.bitsPerPixel = h.bitsPerPixel;
+    layout.descriptor = h.descriptor;
+    layout.id = QByteArray::fromStdString(h.id);
+    layout.colourMap = bytes(h.colourMap);
+    layout.footer = h.footer;
+    const QByteArray out = EncodeTga(layout, image.width, image.height, bytes(image.pixels));
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    file.write(out.constData(), static_cast<std::streamsize>(out.size()));
     if (!file)
         throw std::runtime_error("cannot write " + path.string());
 }

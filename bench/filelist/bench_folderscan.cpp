@@ -4,8 +4,8 @@
 //
 //   cmake --preset bench -DTARNWICK_BUILD_GUI=ON && cmake --build --preset bench \
 //       --target bench_folderscan && build/bench/bin/bench_folderscan
-#include "app/Form1.h"
-#include "common/Ui.h"
+#include "app/MainWindow.h"
+#include "common/NullUi.h"
 #include "filelist/FolderScan.h"
 #include "filelist/FolderWalk.h"
 
@@ -20,17 +20,6 @@
 
 namespace {
 // Failures inside the walk would be shown here; a benchmark run has none to show.
-class SilentUi final : public Ui {
-public:
-    MessageAnswer message(const QString&, const QString&, MessageButtons, MessageIcon) override {
-        return MessageAnswer::Ok;
-    }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFiles(const QString&, const QString&) override { return {}; }
-    QString browseForFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    void openFolder(const QString&) override {}
-};
-
 void writeEmpty(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -75,10 +64,10 @@ void scan(benchmark::State& state, const QTemporaryDir& tree, const QString& pat
           bool listFiles = true) {
     // The main window as the user has it, so that each round of events lays out and
     // paints the real list.
-    SilentUi ui;
+    NullUi ui;
     AppContext context{ui, QDir::tempPath(), QStringLiteral("Tarnwick")};
-    Form1 form(context);
-    form.ListView1->setHeaderLabels({QStringLiteral("TGA File(s)")});
+    MainWindow form(context);
+    form.fileListView()->setHeaderLabels({QStringLiteral("TGA File(s)")});
     form.show();
     EditableFileList& list = form.fileList();
 

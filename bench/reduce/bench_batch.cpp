@@ -9,12 +9,13 @@
 //
 //   cmake --preset bench && cmake --build --preset bench --target bench_batch && \
 //       build/bench/bin/bench_batch
-#include "app/Form1.h"
+#include "TgaFiles.h"
+#include "app/MainWindow.h"
 #include "app/ReductionFlow.h"
-#include "common/Ui.h"
+#include "common/NullUi.h"
 #include "reduce/ConverterImage.h"
 #include "reduce/RunAndWait.h"
-#include "results/Form2.h"
+#include "results/ResultsWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,49 +27,10 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <sys/resource.h>
 #include <vector>
 
 namespace {
-class SilentUi final : public Ui {
-public:
-    MessageAnswer message(const QString& text, const QString&, MessageButtons,
-                          MessageIcon) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return MessageAnswer::Ok;
-    }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFiles(const QString&, const QString&) override { return {}; }
-    QString browseForFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    void openFolder(const QString&) override {}
-};
-
-// An uncompressed true-colour image with runs of equal pixels and some noise.
-QByteArray makeTga(int width, int height, unsigned seed) {
-    QByteArray file(18, '\0');
-    file[2] = 2;
-    file[12] = static_cast<char>(width & 0xff);
-    file[13] = static_cast<char>(width >> 8);
-    file[14] = static_cast<char>(height & 0xff);
-    file[15] = static_cast<char>(height >> 8);
-    file[16] = 24;
-    file.reserve(18 + qsizetype(width) * height * 3);
-    std::mt19937 random(seed);
-    char pixel[3] = {};
-    int left = 0;
-    for (qsizetype i = 0; i < qsizetype(width) * height; ++i) {
-        if (left == 0) {
-            for (char& c : pixel)
-                c = static_cast<char>(random() & 0xff);
-            left = random() % 4 == 0 ? 1 : 1 + static_cast<int>(random() % 60);
-        }
-        file.append(pixel, 3);
-        --left;
-    }
-    return file;
-}
-
 // Processor time of this process and its ended children: steadier than wall time on a
 // shared machine, and it counts what the windows spend besides the converter's own work.
 double cpuSeconds() {
@@ -138,21 +100,22 @@ double waitLoop(const QString& converter, const QStringList& inputs, const QStri
 }
 
 double batch(AppContext& context, const QStringList& inputs) {
-    Form1 form1(context);
-    form1.Form_Load();
-    form1.show();
+    MainWindow mainWindow(context);
+    mainWindow.load();
+    mainWindow.show();
     for (const QString& input : inputs)
-        form1.fileList().add(input);
-    ReductionFlow flow(context, form1);
+        mainWindow.fileList().add(input);
+    ReductionFlow flow(context, mainWindow);
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    form1.PushButton2->click();
+    mainWindow.startButton()->click();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    const Form2* form2 = flow.results();
+    const ResultsWindow* resultsWindow = flow.results();
     int reduced = 0;
-    for (int i = 0; i < form2->ListView1->topLevelItemCount(); ++i)
-        reduced += form2->ListView1->topLevelItem(i)->text(2) != QStringLiteral("Fail to reduce");
+    for (int i = 0; i < resultsWindow->resultList()->topLevelItemCount(); ++i)
+        reduced += resultsWindow->resultList()->topLevelItem(i)->text(2) !=
+                   QStringLiteral("Fail to reduce");
     if (reduced != inputs.size())
         std::fprintf(stderr, "only %d of %lld files reduced\n", reduced,
                      static_cast<long long>(inputs.size()));
@@ -179,7 +142,7 @@ int main(int argc, char* argv[]) {
     const int stride = large > 0 ? (small + large) / large : 0;
     for (int i = 0; i < small + large; ++i) {
         const bool big = large > 0 && i % stride == 0 && i / stride < large;
-        const QByteArray image = big ? makeTga(1600, 1200, i) : makeTga(40, 30, i);
+        const QByteArray image = big ? MakeTga(1600, 1200, 3, i) : MakeTga(40, 30, 3, i);
         const QString path = work.filePath(QStringLiteral("in/file%1.tga").arg(i));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
@@ -191,7 +154,7 @@ int main(int argc, char* argv[]) {
     const QString converter = work.filePath(ConverterFileName());
     PlaceConverter(LoadConverterImage(), converter);
 
-    SilentUi ui;
+    NullUi ui{true};
     AppContext context{ui, QCoreApplication::applicationDirPath(), QStringLiteral("Tarnwick")};
     std::vector<double> bareWall, bareCpu, runWall, runCpu;
     for (int r = 0; r < rounds; ++r) {

@@ -5,12 +5,13 @@
 #include <QObject>
 #include <memory>
 
-class Form1;
-class Form2;
+class MainWindow;
+class ResultsWindow;
 class ProcessStarter;
 
-// Joins the main window to the results window: "Start Reducing" runs the batch into the
-// results window (created by the first run), and "< Back" brings the main window back.
+// Joins the main window to the results window: "Start Reducing" runs the batch, hands
+// the results it returns to the results window (created by the first run) and shows it
+// in place of the main window; "< Back" brings the main window back.
 // Destroying it takes the results window and the last run's private folder with it.
 class ReductionFlow : public QObject {
     Q_OBJECT
@@ -18,28 +19,28 @@ public:
     // Captions reach the main window's bar at most once per this many milliseconds.
     static constexpr int kProgressIntervalMs = 40;
 
-    ReductionFlow(AppContext& context, Form1& form1, ProcessStarter& starter,
+    ReductionFlow(AppContext& context, MainWindow& mainWindow, ProcessStarter& starter,
                   int progressIntervalMs = kProgressIntervalMs);
-    ReductionFlow(AppContext& context, Form1& form1);
+    ReductionFlow(AppContext& context, MainWindow& mainWindow);
     ~ReductionFlow() override;
 
     // The click of "Start Reducing". A click that arrives while a run is going on (the
     // run pumps events) is dropped: one run at a time.
-    void PushButton2_Click();
+    void onStartReducing();
 
     bool running() const { return running_; }
     // The results window, or nullptr before the first run.
-    Form2* results() const { return form2_.get(); }
+    ResultsWindow* results() const { return resultsWindow_.get(); }
 
 private:
-    Form2& loadResults();
+    ResultsWindow& loadResults();
     void showResults();
 
     AppContext& context_;
-    Form1& form1_;
+    MainWindow& mainWindow_;
     ProcessStarter& starter_;
     int progressIntervalMs_;
-    std::unique_ptr<Form2> form2_;
+    std::unique_ptr<ResultsWindow> resultsWindow_;
     bool running_ = false;
     bool shownOnce_ = false;
 };

@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/ReductionFlow.h"
 #include "app/Termination.h"
 #include "common/DeferredSettings.h"
@@ -20,16 +20,16 @@ int main(int argc, char* argv[]) {
     QtUi ui;
     AppContext context{ui, QCoreApplication::applicationDirPath(), QString()};
 
-    Form1 form(context);
-    form.Form_Load();
-    ReductionFlow reduction(context, form);
+    MainWindow window(context);
+    window.load();
+    ReductionFlow reduction(context, window);
     // A signal during start-up (which pumps events) asked to quit before the event loop
     // ran; nothing is open yet that would need closing.
     if (QuitRequested())
         return 0;
-    if (const QScreen* screen = form.screen())
-        form.move(screen->availableGeometry().center() - form.rect().center());
-    form.show();
+    if (const QScreen* screen = window.screen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    window.show();
     const int code = application.exec();
     FlushSettings();
     return code;

@@ -1,14 +1,14 @@
 #include "filelist/AddFiles.h"
 
 #include "common/ErrorTrap.h"
+#include "common/LocationTexts.h"
+#include "common/Paths.h"
 #include "common/Ui.h"
 #include "filelist/FileList.h"
-#include "filelist/PathCleanup.h"
 
 #include <QFileInfo>
 
 namespace {
-const QString kLocation = QStringLiteral("in Pellmoor2021/08/31.Form1.PushButton1_Click ");
 const QString kTitle = QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
 const QString kFilter = QStringLiteral("All TGA Files (*.tga)");
 const QString kTooMany = QStringLiteral("You've selected too many files to add.\r\r"
@@ -29,7 +29,7 @@ QString DialogResultText(const QStringList& paths) {
 }
 
 void AddPickedFiles(Ui& ui, const QString& appTitle, FileList& list) {
-    ErrorTrap trap(ui, kLocation);
+    ErrorTrap trap(ui, location::kAddFiles);
     QStringList picked;
     bool tooMany = false;
 

@@ -1,10 +1,10 @@
 #include "filelist/DropFiles.h"
 
+#include "common/Paths.h"
 #include "common/Quit.h"
 #include "filelist/FileList.h"
 #include "filelist/FolderScan.h"
 #include "filelist/FolderWalk.h"
-#include "filelist/PathCleanup.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -34,7 +34,7 @@ void AddDroppedPaths(Ui& ui, const QStringList& paths, FileList& list) {
             list.add(path);
             continue;
         }
-        QStringList folders{path + kSeparator};
+        QStringList folders{AppendSeparator(path)};
         GetSubDirectories2016(ui, folders, true);
         AddFolderFiles(folders, QStringLiteral("*.*"), list);
     }

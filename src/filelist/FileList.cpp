@@ -1,6 +1,7 @@
 #include "filelist/FileList.h"
 
 #include "common/ErrorTrap.h"
+#include "common/LocationTexts.h"
 #include "common/Pointer.h"
 
 bool ListContains(const FileList& list, const QString& text) {
@@ -19,7 +20,7 @@ void RemoveSelectedItem(EditableFileList& list, int windowPointer) {
 }
 
 void ClearList(Ui& ui, EditableFileList& list, int windowPointer) {
-    ErrorTrap trap(ui, QStringLiteral("in Pellmoor2021/08/31.Form1.PushButton7_Click "));
+    ErrorTrap trap(ui, location::kClearList);
     trap.step(100, [&] {
         if (windowPointer != kPointerBusy)
             list.clear();

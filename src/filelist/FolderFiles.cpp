@@ -1,6 +1,6 @@
 #include "filelist/FolderFiles.h"
 
-#include "filelist/PathCleanup.h"
+#include "common/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,8 +50,8 @@ bool MatchesWildcard(const QString& name, const QString& pattern) {
 
 QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
     QString base = folder;
-    if (!base.endsWith(kSeparator) && !base.endsWith(QDir::separator()))
-        base += kSeparator;
+    if (!EndsWithSeparator(base))
+        base = AppendSeparator(base);
 
     // Name order, as users see a folder listed; the file system's own order on many
     // platforms is no order at all.

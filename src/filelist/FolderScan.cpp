@@ -1,6 +1,8 @@
 #include "filelist/FolderScan.h"
 
 #include "common/ErrorTrap.h"
+#include "common/LocationTexts.h"
+#include "common/Paths.h"
 #include "common/Pointer.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
@@ -10,14 +12,12 @@
 #include "filelist/FolderBrowser.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/FolderWalk.h"
-#include "filelist/PathCleanup.h"
 
 #include <QElapsedTimer>
 #include <chrono>
 
 namespace {
 constexpr std::chrono::milliseconds kEventInterval{25};
-const QString kLocation = QStringLiteral("in Pellmoor2021/08/31.Form1.PushButton3_Click ");
 const QString kPrompt =
     QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, "
                    "doc for all doc files, etc.)");
@@ -60,7 +60,7 @@ QString ExtensionPattern(const QString& extension) {
 
 void AddAllFilesInFolder(Ui& ui, const QString& appTitle, QWidget* owner, FileList& list,
                          const std::function<void(int pointer)>& setWindowPointer) {
-    ErrorTrap trap(ui, kLocation);
+    ErrorTrap trap(ui, location::kAddFolder);
     QString extension;
     QString folder;
 
@@ -81,7 +81,7 @@ void AddAllFilesInFolder(Ui& ui, const QString& appTitle, QWidget* owner, FileLi
     trap.step(106, [&] { WriteSetting(QStringLiteral("LastFolder"), folder); });
 
     trap.step(108, [&] { setWindowPointer(kPointerBusy); });
-    QStringList folders{folder + kSeparator};
+    QStringList folders{AppendSeparator(folder)};
     trap.step(110, [&] { GetSubDirectories2016(ui, folders, true); });
     trap.step(112, [&] { AddFolderFiles(folders, ExtensionPattern(extension), list); });
     trap.step(114, [&] { setWindowPointer(kPointerDefault); });

@@ -2,9 +2,10 @@
 
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
+#include "common/LocationTexts.h"
+#include "common/Paths.h"
 #include "common/Quit.h"
 #include "filelist/FileAttributes.h"
-#include "filelist/PathCleanup.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +20,6 @@
 #endif
 
 namespace {
-const QString kWalkLocation =
-    QStringLiteral("in Halvick2021/08/31.AddFolder.GetSubDirectories2016 ");
-
 constexpr qsizetype kMaxPathLength = 260;
 
 void sortByName(QStringList& names) {
@@ -141,7 +139,7 @@ bool IsWalkableName(const QString& name) {
 
 void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
                            const SubFolderLister& lister, const AttributeReader& attributes) {
-    ErrorTrap trap(ui, kWalkLocation);
+    ErrorTrap trap(ui, location::kFolderWalk);
     QStringList nextLevel;
 
     // Entries that cannot be listed leave `folders` while it is gone through, so the
@@ -166,7 +164,7 @@ void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
                 const QString path = folder + name;
                 if (QFileInfo(path).isSymLink() && leadsBack(folder, path))
                     continue;
-                nextLevel.append(path + kSeparator);
+                nextLevel.append(AppendSeparator(path));
             }
             if (listing.error == kErrorPermissionDenied || listing.error == kErrorPathNotFound)
                 folders.removeOne(folder);

@@ -1,9 +1,9 @@
 #include "filelist/ListDragMove.h"
 
 #include "common/ApplicationError.h"
+#include "common/Paths.h"
 #include "common/WindowPointer.h"
 #include "filelist/FileList.h"
-#include "filelist/PathCleanup.h"
 
 #include <QCursor>
 #include <QTreeWidget>

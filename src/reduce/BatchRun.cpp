@@ -3,18 +3,18 @@
 #include "common/ApplicationError.h"
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
+#include "common/FileList.h"
+#include "common/FileSizes.h"
+#include "common/LocationTexts.h"
+#include "common/Paths.h"
 #include "common/Pointer.h"
 #include "common/ProgressDisplay.h"
 #include "common/Quit.h"
 #include "common/Ui.h"
-#include "filelist/FileList.h"
 #include "reduce/ConverterImage.h"
-#include "reduce/FileSizes.h"
 #include "reduce/PlacedConverter.h"
-#include "reduce/ResultsTarget.h"
 #include "reduce/RunAndWait.h"
 #include "reduce/RunFolder.h"
-#include "reduce/TempFolder.h"
 #include "reduce/WorkingName.h"
 
 #include <QFileInfo>
@@ -32,16 +32,16 @@ bool IsNormalFile(const QString& path) {
     return info.isFile() && !info.isSymLink() && !info.isHidden();
 }
 
-void RunBatch(BatchRunHost& host) {
-    ErrorTrap trap(host.ui, QStringLiteral("in Pellmoor2021/08/31.Form1.PushButton2_Click "));
-    const QString separator = PathSeparator();
+std::optional<RunResults> RunBatch(BatchRunHost& host) {
+    ErrorTrap trap(host.ui, location::kStartReducing);
 
     if (trap.test(100, [&] { return host.inputs.count() == 0; })) {
         trap.step(174, [&] { host.ui.message(QStringLiteral("No files added."), host.appTitle); });
-        return;
+        return std::nullopt;
     }
-    trap.step(102, [&] { host.results().clearRows(); });
-    trap.step(104, [&] { host.results().replaceFileCollection(); });
+    RunResults results;
+    trap.step(102, [&] { results.rows.clear(); });
+    trap.step(104, [&] { results.rows.reserve(host.inputs.count()); });
 
     QByteArray image;
     trap.step(106, [&] { image = host.converterImage(); });
@@ -51,7 +51,7 @@ void RunBatch(BatchRunHost& host) {
         auto runFolder = std::make_unique<RunFolder>();
         const QString made = runFolder->path();
         const QString error = runFolder->errorString();
-        host.results().keepRunFolder(std::move(runFolder));
+        results.keepFolder(std::move(runFolder));
         if (made.isEmpty())
             throw ApplicationError(error);
         folder = made;
@@ -84,10 +84,12 @@ void RunBatch(BatchRunHost& host) {
         });
         trap.step(120, [&] { PumpEvents(); });
         trap.step(122, [&] { host.setMainPointer(kPointerBusy); });
-        int row = 0;
-        trap.step(124, [&] { row = host.results().addRow(FileNamePart(input)); });
-        trap.step(126,
-                  [&] { host.results().setSizeBefore(row, FormatFileSize(ReadFileSize(input))); });
+        qsizetype row = 0;
+        trap.step(124, [&] {
+            results.rows.append(RunRow{input, QString(), 0, std::nullopt});
+            row = results.rows.size() - 1;
+        });
+        trap.step(126, [&] { results.rows[row].sizeBefore = ReadFileSize(input); });
 
         QString extension;
         trap.step(130, [&] { extension = WorkingExtension(input); });
@@ -95,10 +97,11 @@ void RunBatch(BatchRunHost& host) {
         do {
             QString name;
             trap.step(132, [&] { name = WorkingName(extension, host.nextDigit); });
-            trap.step(144,
-                      [&] { working = folder.isEmpty() ? QString() : folder + separator + name; });
+            trap.step(144, [&] {
+                working = folder.isEmpty() ? QString() : JoinNativePath(folder, name);
+            });
         } while (trap.test(146, [&] { return FileExists(working); }) && !QuitRequested());
-        trap.step(148, [&] { host.results().appendWorkingFile(working, input); });
+        trap.step(148, [&] { results.rows[row].workingFile = working; });
 
         QStringList arguments;
         trap.step(150, [&] { arguments = ConverterArguments(working, input); });
@@ -109,18 +112,16 @@ void RunBatch(BatchRunHost& host) {
                 host.inputs.count(), host.starter);
         });
         if (trap.test(154, [&] { return IsNormalFile(working); }))
-            trap.step(156, [&] {
-                host.results().setSizeAfter(row, FormatFileSize(ReadFileSize(working)));
-            });
+            trap.step(156, [&] { results.rows[row].sizeAfter = ReadFileSize(working); });
         else
-            trap.step(
-                158, [&] { host.results().setSizeAfter(row, QString::fromLatin1(kFailToReduce)); });
+            trap.step(158, [&] { results.rows[row].sizeAfter.reset(); });
     }
 
     trap.step(162, [&] { placed.remove(); });
     trap.step(164, [&] { host.setMainPointer(kPointerDefault); });
     trap.step(166, [&] { host.progress.setPosition(0); });
     trap.step(168, [&] { host.progress.setCaption(QStringLiteral("Progress Bar")); });
-    trap.step(170, [&] { host.showResults(); });
-    trap.step(172, [&] { host.hideMain(); });
+    // Steps 170 and 172, showing the results in place of the main window, belong to
+    // whoever shows windows.
+    return results;
 }

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "reduce/RunResults.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class FileList;
 class ProcessStarter;
 class ProgressDisplay;
-class ResultsTarget;
 class Ui;
-
-inline constexpr const char* kFailToReduce = "Fail to reduce";
 
 // The converter's command line for one file: compression 1 (run-length encoding) into
 // the working file. The input comes last, so a name that begins with "-" is still a name.
@@ -27,17 +27,13 @@ struct BatchRunHost {
     FileList& inputs;
     ProgressDisplay& progress;
     std::function<void(int)> setMainPointer;
-    // The results window; the first call creates and loads it, hidden.
-    std::function<ResultsTarget&()> results;
-    std::function<void()> showResults;
-    std::function<void()> hideMain;
     ProcessStarter& starter;
     std::function<QByteArray()> converterImage;
     std::function<int()> nextDigit;
 };
 
 // "Start Reducing": every listed file is handed to the converter, one process at a time,
-// and its sizes before and after go into the results window, which then replaces the
-// main window. Each step runs under the error trap; a failing step is reported and the
-// run goes on with the next one.
-void RunBatch(BatchRunHost& host);
+// and its sizes before and after become a row of the results. Each step runs under the
+// error trap; a failing step is reported and the run goes on with the next one. An
+// empty list is only reported, and there are no results to show.
+std::optional<RunResults> RunBatch(BatchRunHost& host);

@@ -2,10 +2,10 @@
 
 #include "common/ApplicationError.h"
 #include "common/FileHelpers.h"
+#include "common/Paths.h"
 #include "reduce/ConverterImage.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -71,7 +71,7 @@ void PlacedConverter::place(const QByteArray& image, const QString& folder, bool
     remove();
     if (FolderAllowsPrograms(folder)) {
         // Kept even when the write fails: the starts then fail and the rows say so.
-        program_ = QDir(folder).filePath(ConverterFileName());
+        program_ = JoinNativePath(folder, ConverterFileName());
         if (!FileExists(program_))
             PlaceConverter(image, program_);
         return;

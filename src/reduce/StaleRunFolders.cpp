@@ -1,5 +1,7 @@
 #include "reduce/StaleRunFolders.h"
 
+#include "common/Paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,8 +21,8 @@ bool ProcessIsGone(qint64 pid) {
 } // namespace
 
 QString RunFolderTemplate(const QString& folder) {
-    return QDir(folder).filePath(
-        QStringLiteral("tarnwick-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+    return JoinNativePath(
+        folder, QStringLiteral("tarnwick-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
 }
 
 void RemoveStaleRunFolders(const QString& folder) {

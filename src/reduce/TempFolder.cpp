@@ -8,7 +8,3 @@ QString TemporaryFolder() {
         return temp;
     return QDir::tempPath();
 }
-
-QString PathSeparator() {
-    return QString(QDir::separator());
-}

@@ -6,6 +6,3 @@
 // empty, otherwise the platform's temporary folder. A drive or file-system root is never
 // used, since everyone may write there.
 QString TemporaryFolder();
-
-// The platform's path separator, used wherever this program joins a folder and a name.
-QString PathSeparator();

@@ -2,12 +2,6 @@
 
 #include <QRandomGenerator>
 
-QString FileNamePart(const QString& path) {
-    const qsizetype cut =
-        std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-    return path.mid(cut + 1);
-}
-
 QString WorkingExtension(const QString& inputPath) {
     return inputPath.mid(inputPath.lastIndexOf(QLatin1Char('.')) + 1);
 }

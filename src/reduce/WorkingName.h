@@ -3,10 +3,6 @@
 #include <QString>
 #include <functional>
 
-// The text after the last path separator ("\" or "/"), or the whole path when it holds
-// none; empty for an empty path.
-QString FileNamePart(const QString& path);
-
 // The text after the last "." anywhere in the path, in the path's own letter case; the
 // whole path when it holds no ".". A dot in a folder name therefore takes the rest of
 // the path with it, and the working file it names cannot come into being.

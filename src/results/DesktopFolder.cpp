@@ -1,6 +1,7 @@
 #include "results/DesktopFolder.h"
 
 #include "common/ApplicationError.h"
+#include "common/Paths.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -9,5 +10,5 @@ QString GetDesktopFolder() {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktop.isEmpty())
         throw ApplicationError(QStringLiteral("The desktop folder is unknown"));
-    return QDir::toNativeSeparators(desktop) + QDir::separator();
+    return QDir::toNativeSeparators(desktop) + NativeSeparator();
 }

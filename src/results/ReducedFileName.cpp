@@ -1,7 +1,7 @@
 #include "results/ReducedFileName.h"
 
 #include "common/ApplicationError.h"
-#include "reduce/WorkingName.h"
+#include "common/Paths.h"
 
 #include <QStringList>
 

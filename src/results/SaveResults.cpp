@@ -3,6 +3,7 @@
 #include "common/ApplicationError.h"
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
+#include "common/LocationTexts.h"
 #include "common/Quit.h"
 #include "common/SafeCopy.h"
 #include "common/Ui.h"
@@ -28,8 +29,8 @@ void CopyResultFile(const QString& source, const QString& destination) {
 }
 
 void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
-                 const QStringList& inputs, const QStringList& workingFiles) {
-    ErrorTrap trap(ui, QStringLiteral("in Pellmoor2021/08/31.Form2.PushButton6_Click "));
+                 const RunResults& run) {
+    ErrorTrap trap(ui, location::kSaveResults);
     if (trap.test(106, [&] { return !IsFolder(outputFolder); })) {
         trap.step(138, [&] {
             ui.message(QStringLiteral("Folder does not exist. Please select another folder."),
@@ -40,7 +41,7 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
     qsizetype n = 0;
     std::optional<TargetFolder> folder;
     if (!trap.step(108, [&] {
-            n = std::min(inputs.size(), workingFiles.size());
+            n = run.rows.size();
             folder.emplace(outputFolder);
         }))
         return;
@@ -67,7 +68,7 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
     for (qsizetype i = 0; i < n && !gone && !QuitRequested(); ++i) {
         trap.step(110, [&] { PumpEvents(); });
         QString name;
-        if (!trap.step(120, [&] { name = ReducedFileName(inputs[i]); }))
+        if (!trap.step(120, [&] { name = ReducedFileName(run.rows[i].input); }))
             continue; // no name, nothing to write: the report above is the row's only one
         QString destination;
         trap.step(130, [&] { destination = QDir(outputFolder).filePath(name); });
@@ -80,7 +81,7 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
                 if (names.contains(name))
                     throw ApplicationError(
                         QStringLiteral("Cannot save \"%1\": File already exists").arg(destination));
-                staged.emplace_back(*folder, workingFiles[i], name);
+                staged.emplace_back(*folder, run.rows[i].workingFile, name);
                 names.insert(name);
             });
         });

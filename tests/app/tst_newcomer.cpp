@@ -2,9 +2,9 @@
 // reduced with another, the flat artwork clearly smaller and the noise not.
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/ReductionFlow.h"
-#include "results/Form2.h"
+#include "results/ResultsWindow.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -21,31 +21,31 @@ private slots:
         qputenv("TEMP", temp.path().toLocal8Bit());
         ScriptedUi ui;
         AppContext context{ui, QStringLiteral(PROGRAM_FOLDER), QString()};
-        Form1 form(context);
-        form.Form_Load();
+        MainWindow form(context);
+        form.load();
         ReductionFlow flow(context, form);
         form.show();
 
-        QTest::mouseClick(form.PushButton8, Qt::LeftButton);
+        QTest::mouseClick(form.loadSamplesButton(), Qt::LeftButton);
         QCOMPARE(ui.messages.size(), 1); // the offer to open the sample folder, declined
         QCOMPARE(form.fileList().count(), 6);
 
-        QTest::mouseClick(form.PushButton2, Qt::LeftButton);
-        Form2* results = flow.results();
+        QTest::mouseClick(form.startButton(), Qt::LeftButton);
+        ResultsWindow* results = flow.results();
         QVERIFY(results);
         QVERIFY(results->isVisible());
         QVERIFY(!form.isVisible());
         QCOMPARE(ui.messages.size(), 1);
-        QCOMPARE(results->ListView1->topLevelItemCount(), 6);
+        QCOMPARE(results->resultList()->topLevelItemCount(), 6);
 
         for (int row = 0; row < 6; ++row) {
-            const QTreeWidgetItem* item = results->ListView1->topLevelItem(row);
+            const QTreeWidgetItem* item = results->resultList()->topLevelItem(row);
             const QString input = form.fileList().itemText(row + 1);
             const QString name = item->text(0);
             QCOMPARE(name, QFileInfo(input).fileName());
             QVERIFY2(item->text(2) != QStringLiteral("Fail to reduce"), qPrintable(name));
             const qint64 before = QFileInfo(input).size();
-            const qint64 after = QFileInfo(results->mColFiles[row]).size();
+            const qint64 after = QFileInfo(results->run().workingFiles()[row]).size();
             if (name.contains(QStringLiteral("noise"))) {
                 QVERIFY2(after >= before, qPrintable(name)); // nothing repeats: no gain
             } else if (name.contains(QStringLiteral("-rle"))) {
@@ -56,7 +56,7 @@ private slots:
                     qPrintable(QStringLiteral("%1: %2 -> %3").arg(name).arg(before).arg(after)));
             }
         }
-        QTest::mouseClick(results->PushButton8, Qt::LeftButton); // "< Back" cleans up
+        QTest::mouseClick(results->backButton(), Qt::LeftButton); // "< Back" cleans up
         qunsetenv("TEMP");
     }
 };

@@ -1,6 +1,6 @@
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/SampleFolder.h"
 
 #include <QDir>
@@ -63,11 +63,11 @@ private slots:
         touch(root.path() + kInstalled + "/two.tga");
         ScriptedUi ui;
         AppContext context{ui, root.path() + kBin, QString()};
-        Form1 form(context);
-        form.Form_Load();
+        MainWindow form(context);
+        form.load();
 
         ui.questionAnswers = {MessageAnswer::Yes};
-        QTest::mouseClick(form.PushButton8, Qt::LeftButton);
+        QTest::mouseClick(form.loadSamplesButton(), Qt::LeftButton);
         // Recorded as plain paths, without "bin/.." in them: they are what the list shows.
         const QString folder = root.path() + kInstalled;
         QCOMPARE(form.fileList().count(), 2);

@@ -1,6 +1,6 @@
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/SampleFiles.h"
 #include "app/Scramble.h"
 #include "common/Settings.h"
@@ -40,7 +40,7 @@ struct Program {
         for (const QString& name : names)
             touch(sample(name));
     }
-    QStringList listed(Form1& form) const {
+    QStringList listed(MainWindow& form) const {
         QStringList items;
         for (int i = 1; i <= form.fileList().count(); ++i)
             items << form.fileList().itemText(i);
@@ -98,8 +98,8 @@ private slots:
     void firstStartRecordsAndButtonAddsInOrder() {
         Program program;
         program.addSamples({"one.tga", "two.tga", "three.tga"});
-        Form1 form(program.context);
-        form.Form_Load();
+        MainWindow form(program.context);
+        form.load();
         QVERIFY(program.ui.messages.isEmpty());
 
         // The folder listing's order: by name, as the platform's own listing gives it.
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(storedSnapshot(), expected.join('|'));
 
         program.ui.questionAnswers = {MessageAnswer::No};
-        QTest::mouseClick(form.PushButton8, Qt::LeftButton);
+        QTest::mouseClick(form.loadSamplesButton(), Qt::LeftButton);
         QCOMPARE(program.listed(form), expected);
         QCOMPARE(program.ui.messages.size(), 1);
         QCOMPARE(program.ui.messages[0].text, kQuestion);
@@ -119,7 +119,7 @@ private slots:
 
         // A second press adds nothing, still asks, and Yes opens the sample folder.
         program.ui.questionAnswers = {MessageAnswer::Yes};
-        QTest::mouseClick(form.PushButton8, Qt::LeftButton);
+        QTest::mouseClick(form.loadSamplesButton(), Qt::LeftButton);
         QCOMPARE(program.listed(form), expected);
         QCOMPARE(program.ui.messages.size(), 2);
         QCOMPARE(program.ui.openedFolders, QStringList{program.folder.path() + "/Samples/"});
@@ -128,13 +128,13 @@ private slots:
     void deletedSamplesAreSkippedAndLaterFilesNeverAdded() {
         Program program;
         program.addSamples({"keep.tga", "gone.tga"});
-        Form1 form(program.context);
-        form.Form_Load();
+        MainWindow form(program.context);
+        form.load();
         QFile::remove(program.sample("gone.tga"));
         program.addSamples({"keep-reduced.tga"});
         form.fileList().add(QStringLiteral("/elsewhere/first.tga"));
 
-        QTest::mouseClick(form.PushButton8, Qt::LeftButton);
+        QTest::mouseClick(form.loadSamplesButton(), Qt::LeftButton);
         QCOMPARE(program.listed(form),
                  QStringList({"/elsewhere/first.tga", program.sample("keep.tga")}));
     }
@@ -142,10 +142,10 @@ private slots:
     void pathDifferingOnlyInCaseIsStillAdded() {
         Program program;
         program.addSamples({"a.tga"});
-        Form1 form(program.context);
-        form.Form_Load();
+        MainWindow form(program.context);
+        form.load();
         form.fileList().add(program.sample("A.TGA"));
-        QTest::mouseClick(form.PushButton8, Qt::LeftButton);
+        QTest::mouseClick(form.loadSamplesButton(), Qt::LeftButton);
         QCOMPARE(program.listed(form),
                  QStringList({program.sample("A.TGA"), program.sample("a.tga")}));
     }
@@ -153,17 +153,17 @@ private slots:
     void missingSampleFolderIsRetriedAtTheNextStart() {
         Program program;
         {
-            Form1 form(program.context);
-            form.Form_Load();
+            MainWindow form(program.context);
+            form.load();
             QVERIFY(program.ui.messages.isEmpty());
             QCOMPARE(ReadSetting(QStringLiteral("Snapshot"), QStringLiteral("absent")), QString());
-            QTest::mouseClick(form.PushButton8, Qt::LeftButton);
+            QTest::mouseClick(form.loadSamplesButton(), Qt::LeftButton);
             QCOMPARE(form.fileList().count(), 0);
             QCOMPARE(program.ui.messages.size(), 1); // the question all the same
         }
         program.addSamples({"late.tga"});
-        Form1 again(program.context);
-        again.Form_Load();
+        MainWindow again(program.context);
+        again.load();
         QCOMPARE(storedSnapshot(), program.sample("late.tga"));
     }
 
@@ -171,19 +171,19 @@ private slots:
         Program program;
         program.addSamples({"first.tga"});
         {
-            Form1 form(program.context);
-            form.Form_Load();
+            MainWindow form(program.context);
+            form.load();
         }
         const QString recorded = ReadSetting(QStringLiteral("Snapshot"), QString());
         program.addSamples({"second.tga"});
-        Form1 again(program.context);
-        again.Form_Load();
+        MainWindow again(program.context);
+        again.load();
         QCOMPARE(ReadSetting(QStringLiteral("Snapshot"), QString()), recorded);
     }
 
     void absentSnapshotAddsNothingButAsks() {
         Program program;
-        Form1 form(program.context);
+        MainWindow form(program.context);
         LoadSampleFiles(form.fileList(), program.context);
         QCOMPARE(form.fileList().count(), 0);
         QCOMPARE(program.ui.messages.size(), 1);

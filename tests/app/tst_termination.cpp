@@ -3,12 +3,12 @@
 // killed outright goes at the next start.
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/ReductionFlow.h"
 #include "app/Termination.h"
 #include "common/Quit.h"
 #include "common/TerminationSignals.h"
-#include "results/Form2.h"
+#include "results/ResultsWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,9 +39,10 @@ qint64 GonePid() {
 struct Program {
     Program() {
         qputenv("TEMP", temp.path().toLocal8Bit());
-        form.Form_Load();
+        form.load();
         form.show();
-        QTest::mouseClick(form.PushButton8, Qt::LeftButton); // the samples; no folder opened
+        QTest::mouseClick(form.loadSamplesButton(),
+                          Qt::LeftButton); // the samples; no folder opened
     }
     ~Program() { qunsetenv("TEMP"); }
 
@@ -49,7 +50,7 @@ struct Program {
     QTemporaryDir temp;
     ScriptedUi ui;
     AppContext context{ui, QStringLiteral(PROGRAM_FOLDER), QString()};
-    Form1 form{context};
+    MainWindow form{context};
     std::unique_ptr<ReductionFlow> flow = std::make_unique<ReductionFlow>(context, form);
     TerminationSignals termination{CloseForTermination};
 };
@@ -77,16 +78,16 @@ private slots:
 
     void signalAtTheResultsWindowRemovesTheWorkingFiles() {
         Program program;
-        QTest::mouseClick(program.form.PushButton2, Qt::LeftButton);
-        Form2* results = program.flow->results();
+        QTest::mouseClick(program.form.startButton(), Qt::LeftButton);
+        ResultsWindow* results = program.flow->results();
         QVERIFY(results && results->isVisible());
         const QString runFolder = results->runFolderPath();
-        QVERIFY(QFileInfo::exists(results->mColFiles[0]));
+        QVERIFY(QFileInfo::exists(results->run().rows[0].workingFile));
 
         QCOMPARE(kill(getpid(), SIGTERM), 0);
         QTRY_VERIFY(QuitRequested());
         QVERIFY(!results->isVisible());
-        QVERIFY(!QFileInfo::exists(results->mColFiles[0]));
+        QVERIFY(!QFileInfo::exists(results->run().rows[0].workingFile));
         program.flow.reset(); // what the end of main() does
         QVERIFY(!QFileInfo::exists(runFolder));
         QCOMPARE(Entries(program.temp.path()), QStringList());
@@ -102,7 +103,7 @@ private slots:
                 runFolder = program.temp.filePath(folders[0]);
             kill(getpid(), SIGTERM);
         });
-        QTest::mouseClick(program.form.PushButton2, Qt::LeftButton);
+        QTest::mouseClick(program.form.startButton(), Qt::LeftButton);
         QVERIFY(QuitRequested());
         QVERIFY(!program.form.isVisible());
         QVERIFY(!program.flow->results() || !program.flow->results()->isVisible());

@@ -2,7 +2,7 @@
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
 #include "TreeFixture.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "filelist/FileListEvents.h"
 
 #include <QMimeData>
@@ -20,16 +20,16 @@ struct Window {
     QTemporaryDir programFolder;
     ScriptedUi ui;
     AppContext context{ui, programFolder.path(), QString()};
-    Form1 form{context};
+    MainWindow form{context};
 
     Window() {
-        form.Form_Load();
+        form.load();
         form.show();
         (void)QTest::qWaitForWindowExposed(&form);
     }
 
-    QTreeWidget& list() { return *form.ListView1; }
-    QWidget* area() { return form.ListView1->viewport(); }
+    QTreeWidget& list() { return *form.fileListView(); }
+    QWidget* area() { return form.fileListView()->viewport(); }
 
     void fill(const QStringList& texts) {
         for (const QString& text : texts)
@@ -148,9 +148,9 @@ private slots:
     void clearListEmptiesTheList() {
         Window w;
         w.fill({"/a.tga", "/a.tga"});
-        QTest::mouseClick(w.form.PushButton7, Qt::LeftButton);
+        QTest::mouseClick(w.form.clearListButton(), Qt::LeftButton);
         QVERIFY(w.texts().isEmpty());
-        QTest::mouseClick(w.form.PushButton7, Qt::LeftButton);
+        QTest::mouseClick(w.form.clearListButton(), Qt::LeftButton);
         QVERIFY(w.texts().isEmpty());
         QVERIFY(w.ui.messages.isEmpty());
     }
@@ -162,7 +162,7 @@ private slots:
         w.form.pointer().set(kPointerBusy);
         w.pressKey(Qt::Key_Delete);
         w.doubleClick(w.centreOf(1));
-        QTest::mouseClick(w.form.PushButton7, Qt::LeftButton);
+        QTest::mouseClick(w.form.clearListButton(), Qt::LeftButton);
         QCOMPARE(w.texts(), (QStringList{"/a.tga", "/b.tga"}));
 
         w.form.pointer().set(kPointerDefault);
@@ -394,13 +394,13 @@ private slots:
         connect(&meddler, &QTimer::timeout, [&] {
             w.select(1);
             w.pressKey(Qt::Key_Delete);
-            QTest::mouseClick(w.form.PushButton7, Qt::LeftButton);
+            QTest::mouseClick(w.form.clearListButton(), Qt::LeftButton);
             QTest::mouseMove(w.area(), QPoint(5, 5));
-            QTest::mouseMove(w.form.PushButton2);
+            QTest::mouseMove(w.form.startButton());
             seen.append(w.form.pointer().value());
         });
         meddler.start();
-        QTest::mouseClick(w.form.PushButton3, Qt::LeftButton);
+        QTest::mouseClick(w.form.addFolderButton(), Qt::LeftButton);
         meddler.stop();
 
         QVERIFY(!seen.isEmpty());
@@ -417,7 +417,7 @@ private slots:
         Window w;
         w.context.appTitle = "Title";
         w.ui.openFilesAnswers = {{"/pics/b.tga", "/pics/a.tga"}};
-        QTest::mouseClick(w.form.PushButton1, Qt::LeftButton);
+        QTest::mouseClick(w.form.addFilesButton(), Qt::LeftButton);
         QCOMPARE(w.texts(), (QStringList{"/pics/b.tga", "/pics/a.tga"}));
         QCOMPARE(w.ui.openFileDialogs.size(), 1);
     }

@@ -1,11 +1,12 @@
 #include "RecordingProgress.h"
 #include "ScriptedUi.h"
-#include "TgaFixtures.h"
+#include "TgaFiles.h"
 #include "common/ApplicationError.h"
+#include "common/FileSizes.h"
+#include "common/Paths.h"
 #include "filelist/FileList.h"
 #include "reduce/BatchRun.h"
 #include "reduce/ConverterImage.h"
-#include "reduce/ResultsTarget.h"
 #include "reduce/RunAndWait.h"
 #include "reduce/RunFolder.h"
 
@@ -25,32 +26,6 @@ public:
     QStringList items;
 };
 
-// The results window reduced to what the run writes into it.
-class PlainResults final : public ResultsTarget {
-public:
-    void clearRows() override { rows.clear(); }
-    void replaceFileCollection() override {
-        working.clear();
-        inputs.clear();
-    }
-    void keepRunFolder(std::unique_ptr<RunFolder> kept) override { folder = std::move(kept); }
-    int addRow(const QString& name) override {
-        rows.append({name, QString(), QString()});
-        return static_cast<int>(rows.size());
-    }
-    void setSizeBefore(int row, const QString& text) override { rows[row - 1][1] = text; }
-    void appendWorkingFile(const QString& path, const QString& input) override {
-        working << path;
-        inputs << input;
-    }
-    void setSizeAfter(int row, const QString& text) override { rows[row - 1][2] = text; }
-
-    QList<QStringList> rows;
-    QStringList working;
-    QStringList inputs;
-    std::unique_ptr<RunFolder> folder;
-};
-
 struct Run {
     Run() {
         qputenv("TEMP", temp.path().toLocal8Bit());
@@ -64,24 +39,28 @@ struct Run {
                           list,
                           bar,
                           [this](int value) { pointers << value; },
-                          [this]() -> ResultsTarget& { return results; },
-                          [this] { ++shown; },
-                          [this] { ++hidden; },
                           SystemProcessStarter(),
                           LoadConverterImage,
                           [this] { return nextDigit(); }};
-        RunBatch(host);
+        handedBack = RunBatch(host);
     }
+    // The run's rows as the results window shows them: name, size before, size after.
+    QList<QStringList> rows() const {
+        QList<QStringList> shown;
+        for (const RunRow& row : results().rows)
+            shown.append({FileNamePart(row.input), FormatFileSize(row.sizeBefore),
+                          row.reduced() ? FormatFileSize(*row.sizeAfter) : "Fail to reduce"});
+        return shown;
+    }
+    const RunResults& results() const { return *handedBack; }
 
     QTemporaryDir temp;
     QTemporaryDir inputs;
     ScriptedUi ui;
     PlainList list;
     RecordingProgress bar;
-    PlainResults results;
+    std::optional<RunResults> handedBack;
     QList<int> pointers;
-    int shown = 0;
-    int hidden = 0;
     std::function<int()> nextDigit = [] { return 5; };
 };
 
@@ -101,7 +80,10 @@ private slots:
         int drawn = 0;
         run.nextDigit = [&] {
             if (drawn == 0) {
-                taken = run.results.folder->path() + "/qarnel11111111.TGA";
+                // The run's private folder is the only thing in the temporary folder.
+                const QStringList made =
+                    QDir(run.temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+                taken = run.temp.filePath(made.value(0)) + "/qarnel11111111.TGA";
                 WriteBytes(taken, "keep me");
             }
             return drawn++ < 8 ? 1 : 2;
@@ -109,12 +91,35 @@ private slots:
         run.go();
 
         QCOMPARE(drawn, 16);
-        const QString folder = run.results.folder->path();
-        QCOMPARE(run.results.working, QStringList{folder + "/qarnel22222222.TGA"});
+        const QString folder = run.results().folderPath();
+        QCOMPARE(run.results().workingFiles(), QStringList{folder + "/qarnel22222222.TGA"});
         QCOMPARE(ReadBytes(taken), QByteArray("keep me"));
-        QCOMPARE(DecodeTga(ReadBytes(run.results.working[0])).pixels,
+        QCOMPARE(DecodeTga(ReadBytes(run.results().rows[0].workingFile)).pixels,
                  DecodeTga(ReadBytes(input)).pixels);
-        QCOMPARE(run.results.rows[0][0], QStringLiteral("Wall.TGA"));
+        QCOMPARE(run.rows()[0][0], QStringLiteral("Wall.TGA"));
+        QVERIFY(run.ui.messages.isEmpty());
+    }
+
+    void backslashNameIsOneFileBesideTheNameAfterIt() {
+        if (NativePathStyle() != PathStyle::Posix)
+            QSKIP("a backslash separates folders on Windows");
+        Run run;
+        const QString odd = run.inputs.filePath(R"(back\slash.tga)");
+        const QString plain = run.inputs.filePath("slash.tga");
+        WriteBytes(odd, MakeTga(4, 4, 3, 5));
+        WriteBytes(plain, MakeTga(6, 6, 3, 6));
+        run.list.add(odd);
+        run.list.add(plain);
+        int digit = 0;
+        run.nextDigit = [&] { return 1 + (digit++ / 8) % 9; };
+        run.go();
+
+        QCOMPARE(run.results().inputs(), QStringList({odd, plain}));
+        QCOMPARE(run.rows()[0].mid(0, 2), QStringList({R"(back\slash.tga)", "66 Bytes"}));
+        QVERIFY(run.results().rows[0].reduced());
+        QVERIFY(run.results().rows[1].reduced());
+        QCOMPARE(run.rows()[1][0], QStringLiteral("slash.tga"));
+        QCOMPARE(run.bar.captions.first(), QStringLiteral(R"(Processing: back\slash.tga)"));
         QVERIFY(run.ui.messages.isEmpty());
     }
 
@@ -137,7 +142,7 @@ private slots:
         for (const double position : run.bar.positions)
             QVERIFY(std::isfinite(position));
         QCOMPARE(run.bar.positions.last(), 0.0);
-        QCOMPARE(run.shown, 1);
+        QVERIFY(run.handedBack.has_value());
     }
 
     void progressAndPointerThroughTheRun() {
@@ -157,10 +162,9 @@ private slots:
                               "Processing: a.tga", "Processing: a.tga", "Processing: a.tga",
                               "Progress Bar"}));
         QCOMPARE(run.pointers, QList<int>({11, 11, 11, 0}));
-        QCOMPARE(run.shown, 1);
-        QCOMPARE(run.hidden, 1);
-        QCOMPARE(run.results.rows.size(), 3);
-        for (const QStringList& row : run.results.rows)
+        QVERIFY(run.handedBack.has_value());
+        QCOMPARE(run.rows().size(), 3);
+        for (const QStringList& row : run.rows())
             QCOMPARE(row.mid(0, 2), QStringList({"a.tga", "66 Bytes"}));
     }
 
@@ -178,11 +182,11 @@ private slots:
         QCOMPARE(run.ui.messages.size(), 1);
         QVERIFY(run.ui.messages[0].text.contains(kLocation + "at line 108\r\r"));
         QCOMPARE(run.ui.messages[0].title, QStringLiteral("Application Error"));
-        QCOMPARE(run.results.rows.size(), 2);
-        QCOMPARE(run.results.rows[0], QStringList({"a.tga", "66 Bytes", "Fail to reduce"}));
-        QCOMPARE(run.results.rows[1], QStringList({"a.tga", "66 Bytes", "Fail to reduce"}));
-        QCOMPARE(run.results.working, QStringList({QString(), QString()}));
-        QCOMPARE(run.shown, 1);
+        QCOMPARE(run.rows().size(), 2);
+        QCOMPARE(run.rows()[0], QStringList({"a.tga", "66 Bytes", "Fail to reduce"}));
+        QCOMPARE(run.rows()[1], QStringList({"a.tga", "66 Bytes", "Fail to reduce"}));
+        QCOMPARE(run.results().workingFiles(), QStringList({QString(), QString()}));
+        QVERIFY(run.handedBack.has_value());
         QCOMPARE(QDir(run.temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
     }
@@ -197,19 +201,16 @@ private slots:
                           run.list,
                           run.bar,
                           [](int) {},
-                          [&]() -> ResultsTarget& { return run.results; },
-                          [] {},
-                          [] {},
                           SystemProcessStarter(),
                           []() -> QByteArray { throw ApplicationError("Resource not found"); },
                           [] { return 3; }};
-        RunBatch(host);
+        run.handedBack = RunBatch(host);
         QCOMPARE(run.ui.messages.size(), 1);
         QVERIFY(run.ui.messages[0].text.startsWith("Resource not found\r\n" + kLocation +
                                                    "at line 106\r\r"));
-        QCOMPARE(run.results.rows[0][2], QStringLiteral("Fail to reduce"));
+        QCOMPARE(run.rows()[0][2], QStringLiteral("Fail to reduce"));
         // An empty converter file was placed and could not run; it is gone at the end.
-        QVERIFY(!QFileInfo::exists(run.results.folder->path() + "/" + ConverterFileName()));
+        QVERIFY(!QFileInfo::exists(run.results().folderPath() + "/" + ConverterFileName()));
     }
 };
 

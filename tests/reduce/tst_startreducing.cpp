@@ -1,15 +1,15 @@
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
 #include "SmallFileSystem.h"
-#include "TgaFixtures.h"
-#include "app/Form1.h"
+#include "TgaFiles.h"
+#include "app/MainWindow.h"
 #include "app/ReductionFlow.h"
 #include "common/CaptionedProgressBar.h"
+#include "common/FileSizes.h"
 #include "common/Quit.h"
 #include "reduce/ConverterImage.h"
-#include "reduce/FileSizes.h"
 #include "reduce/RunAndWait.h"
-#include "results/Form2.h"
+#include "results/ResultsWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,14 +29,14 @@ const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 // a hook to act in the middle of the run.
 class WatchingStarter final : public ProcessStarter {
 public:
-    explicit WatchingStarter(Form1& form) : form_(form) {}
+    explicit WatchingStarter(MainWindow& form) : form_(form) {}
     std::unique_ptr<ChildProcess> start(const QString& program, const QStringList& arguments,
                                         int windowStyle, int& error) override {
         programs << program;
         argumentLists << arguments;
         windowStyles << windowStyle;
-        captions << form_.ProgressBar1->caption();
-        positions << form_.ProgressBar1->position();
+        captions << form_.progressBar()->caption();
+        positions << form_.progressBar()->position();
         pointers << form_.pointer().value();
         if (duringStart)
             duringStart(static_cast<int>(programs.size()));
@@ -51,15 +51,15 @@ public:
     std::function<void(int)> duringStart;
 
 private:
-    Form1& form_;
+    MainWindow& form_;
 };
 
 struct Program {
     Program() {
         qputenv("TEMP", temp.path().toLocal8Bit());
         QLocale::setDefault(kEnglish);
-        form1.Form_Load();
-        form1.show();
+        mainWindow.load();
+        mainWindow.show();
     }
     ~Program() { qunsetenv("TEMP"); }
     IsolatedSettings settings;
@@ -67,11 +67,11 @@ struct Program {
     QTemporaryDir inputs;
     ScriptedUi ui;
     AppContext context{ui, inputs.path(), QString()};
-    Form1 form1{context};
-    WatchingStarter starter{form1};
+    MainWindow mainWindow{context};
+    WatchingStarter starter{mainWindow};
     // Every caption reaches the bar at once, so each start sees its own file's caption.
     std::unique_ptr<ReductionFlow> flow =
-        std::make_unique<ReductionFlow>(context, form1, starter, 0);
+        std::make_unique<ReductionFlow>(context, mainWindow, starter, 0);
 
     QStringList tempEntries() const {
         return QDir(temp.path())
@@ -98,7 +98,7 @@ private slots:
 
     void emptyListOnlySaysSo() {
         Program program;
-        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+        QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
         QCOMPARE(program.ui.messages.size(), 1);
         QCOMPARE(program.ui.messages[0].text, QStringLiteral("No files added."));
         QCOMPARE(program.ui.messages[0].title, QStringLiteral("Tarnwick"));
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(program.ui.messages[0].buttons, MessageButtons::Ok);
         QCOMPARE(program.flow->results(), nullptr);
         QVERIFY(program.starter.programs.isEmpty());
-        QVERIFY(program.form1.isVisible());
+        QVERIFY(program.mainWindow.isVisible());
         QCOMPARE(program.tempEntries(), QStringList());
     }
 
@@ -141,23 +141,23 @@ private slots:
             corpus("pillow/200x32_la_bl_rle.tga"),
         };
         for (const QString& input : inputs)
-            program.form1.fileList().add(input);
+            program.mainWindow.fileList().add(input);
 
-        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+        QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
 
         QVERIFY2(program.ui.messages.isEmpty(), qPrintable(program.ui.messages.value(0).text));
-        Form2* form2 = program.flow->results();
-        QVERIFY(form2);
-        QVERIFY(form2->isVisible());
-        QVERIFY(!program.form1.isVisible());
-        QCOMPARE(program.form1.ProgressBar1->position(), 0.0);
-        QCOMPARE(program.form1.ProgressBar1->caption(), QStringLiteral("Progress Bar"));
-        QCOMPARE(program.form1.pointer().value(), 0);
-        QCOMPARE(program.form1.fileList().count(), inputs.size());
+        ResultsWindow* resultsWindow = program.flow->results();
+        QVERIFY(resultsWindow);
+        QVERIFY(resultsWindow->isVisible());
+        QVERIFY(!program.mainWindow.isVisible());
+        QCOMPARE(program.mainWindow.progressBar()->position(), 0.0);
+        QCOMPARE(program.mainWindow.progressBar()->caption(), QStringLiteral("Progress Bar"));
+        QCOMPARE(program.mainWindow.pointer().value(), 0);
+        QCOMPARE(program.mainWindow.fileList().count(), inputs.size());
 
         // The private folder: the only thing in the temporary folder, owner-only, without
         // the converter once the run is over, holding the working files.
-        const QString folder = form2->runFolderPath();
+        const QString folder = resultsWindow->runFolderPath();
         QCOMPARE(program.tempEntries(), QStringList{QFileInfo(folder).fileName()});
         QCOMPARE(QFile::permissions(folder) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -167,11 +167,12 @@ private slots:
         // file and the input as plain arguments.
         QCOMPARE(program.starter.programs,
                  QStringList(inputs.size(), folder + "/" + ConverterFileName()));
-        QCOMPARE(form2->mColFiles.size(), inputs.size());
-        QCOMPARE(form2->rowInputs(), inputs);
+        const QStringList workingFiles = resultsWindow->run().workingFiles();
+        QCOMPARE(workingFiles.size(), inputs.size());
+        QCOMPARE(resultsWindow->run().inputs(), inputs);
         for (int k = 0; k < inputs.size(); ++k) {
             QCOMPARE(program.starter.argumentLists[k],
-                     QStringList({"-c", "1", "-o", form2->mColFiles[k], inputs[k]}));
+                     QStringList({"-c", "1", "-o", workingFiles[k], inputs[k]}));
             QCOMPARE(program.starter.windowStyles[k], 0);
             QCOMPARE(program.starter.captions[k], "Processing: " + QFileInfo(inputs[k]).fileName());
             QCOMPARE(program.starter.positions[k], (k + 1) * 100.0 / inputs.size());
@@ -179,17 +180,16 @@ private slots:
         }
 
         const QRegularExpression working("^qarnel[1-9]{8}\\.(.*)$");
-        QCOMPARE(QSet<QString>(form2->mColFiles.begin(), form2->mColFiles.end()).size(),
-                 inputs.size());
+        QCOMPARE(QSet<QString>(workingFiles.begin(), workingFiles.end()).size(), inputs.size());
         for (int k = 0; k < inputs.size(); ++k) {
-            const QString& path = form2->mColFiles[k];
+            const QString path = workingFiles[k];
             QVERIFY2(path.startsWith(folder + "/"), qPrintable(path));
             const auto match = working.match(path.mid(folder.size() + 1));
             QVERIFY2(match.hasMatch(), qPrintable(path));
             QCOMPARE(match.captured(1), inputs[k].mid(inputs[k].lastIndexOf('.') + 1));
         }
 
-        QTreeWidget& list = *form2->ListView1;
+        QTreeWidget& list = *resultsWindow->resultList();
         QCOMPARE(list.columnCount(), 3);
         QCOMPARE(list.topLevelItemCount(), inputs.size());
         const QStringList reduced = {"-c 2 -o x.tga", "plain.tga", "utc24.tga",
@@ -197,7 +197,7 @@ private slots:
         for (int k = 0; k < inputs.size(); ++k) {
             const QStringList cells = row(list, k);
             QCOMPARE(cells[0], QFileInfo(inputs[k]).fileName());
-            const QString workingPath = form2->mColFiles[k];
+            const QString workingPath = workingFiles[k];
             if (reduced.contains(cells[0])) {
                 const QByteArray before = ReadBytes(inputs[k]);
                 const QByteArray after = ReadBytes(workingPath);
@@ -216,19 +216,19 @@ private slots:
             }
         }
         QCOMPARE(row(list, 1), QStringList({"plain.tga", "12 KB", row(list, 1)[2]}));
-        QVERIFY(ReadBytes(form2->mColFiles[1]).size() < plain.size());
+        QVERIFY(ReadBytes(workingFiles[1]).size() < plain.size());
         QCOMPARE(row(list, 4), QStringList({"notes.tga", "27 Bytes", "Fail to reduce"}));
         QCOMPARE(row(list, 5)[1], QStringLiteral("8 KB")); // 8,418 bytes
         QCOMPARE(row(list, 6), QStringList({"gone.tga", "", "Fail to reduce"}));
         // No "." in the name: the whole path is the extension, which names no file.
         QCOMPARE(row(list, 7), QStringList({"README", "12 KB", "Fail to reduce"}));
-        QCOMPARE(form2->mColFiles[7].mid(folder.size() + 1 + 15), noDotPath);
+        QCOMPARE(workingFiles[7].mid(folder.size() + 1 + 15), noDotPath);
 
         // Nothing else came into being in the private folder.
         QStringList expected;
         for (int k = 0; k < inputs.size(); ++k) {
             if (reduced.contains(row(list, k)[0]))
-                expected << QFileInfo(form2->mColFiles[k]).fileName();
+                expected << QFileInfo(workingFiles[k]).fileName();
         }
         expected.sort();
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
@@ -244,15 +244,15 @@ private slots:
         Program program;
         const QString path = program.inputs.path() + "/a.tga";
         WriteBytes(path, MakeTga(8, 8, 3, 3));
-        program.form1.fileList().add(path);
-        program.form1.fileList().add(path);
+        program.mainWindow.fileList().add(path);
+        program.mainWindow.fileList().add(path);
         program.starter.duringStart = [&](int) {
-            QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+            QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
             QVERIFY(program.flow->running());
         };
-        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+        QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
         QCOMPARE(program.starter.programs.size(), 2);
-        QCOMPARE(program.flow->results()->ListView1->topLevelItemCount(), 2);
+        QCOMPARE(program.flow->results()->resultList()->topLevelItemCount(), 2);
         QVERIFY(!program.flow->running());
         QVERIFY(program.ui.messages.isEmpty());
     }
@@ -262,12 +262,12 @@ private slots:
         const QString path = program.inputs.path() + "/a.tga";
         WriteBytes(path, MakeTga(8, 8, 3, 4));
         for (int i = 0; i < 4; ++i)
-            program.form1.fileList().add(path);
+            program.mainWindow.fileList().add(path);
         program.starter.duringStart = [&](int started) {
             if (started == 2)
-                program.form1.close();
+                program.mainWindow.close();
         };
-        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+        QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
         QVERIFY(QuitRequested());
         QCOMPARE(program.starter.programs.size(), 2);
         QVERIFY(program.ui.messages.isEmpty());
@@ -284,18 +284,18 @@ private slots:
         qputenv("TEMP", noexec.path().toLocal8Bit());
         const QString path = program.inputs.path() + "/a.tga";
         WriteBytes(path, MakeTga(64, 64, 3, 5));
-        program.form1.fileList().add(path);
-        program.form1.fileList().add(path);
-        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+        program.mainWindow.fileList().add(path);
+        program.mainWindow.fileList().add(path);
+        QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
 
         QVERIFY(program.ui.messages.isEmpty());
-        const Form2* results = program.flow->results();
-        QCOMPARE(results->ListView1->topLevelItemCount(), 2);
+        const ResultsWindow* results = program.flow->results();
+        QCOMPARE(results->resultList()->topLevelItemCount(), 2);
         for (int i = 0; i < 2; ++i) {
-            QVERIFY(row(*results->ListView1, i)[2] != QLatin1String("Fail to reduce"));
-            QVERIFY2(results->mColFiles[i].startsWith(noexec.path() + "/tarnwick-"),
-                     qPrintable(results->mColFiles[i]));
-            QVERIFY(QFileInfo(results->mColFiles[i]).size() > 0);
+            QVERIFY(row(*results->resultList(), i)[2] != QLatin1String("Fail to reduce"));
+            const QString working = results->run().rows[i].workingFile;
+            QVERIFY2(working.startsWith(noexec.path() + "/tarnwick-"), qPrintable(working));
+            QVERIFY(QFileInfo(working).size() > 0);
         }
         QVERIFY(!program.starter.programs[0].startsWith(noexec.path()));
         program.flow.reset();
@@ -306,24 +306,24 @@ private slots:
     void captionsReachTheBarPacedAndTheEndAtOnce() {
         Program program;
         program.flow =
-            std::make_unique<ReductionFlow>(program.context, program.form1, program.starter);
+            std::make_unique<ReductionFlow>(program.context, program.mainWindow, program.starter);
         const QString path = program.inputs.path() + "/a.tga";
         WriteBytes(path, MakeTga(8, 8, 3, 7));
         for (int i = 0; i < 3; ++i)
-            program.form1.fileList().add(path);
+            program.mainWindow.fileList().add(path);
         QStringList shownAfterAWhile;
         program.starter.duringStart = [&](int) {
             QTest::qWait(2 * ReductionFlow::kProgressIntervalMs);
-            shownAfterAWhile << program.form1.ProgressBar1->caption();
+            shownAfterAWhile << program.mainWindow.progressBar()->caption();
         };
-        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
+        QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
         QCOMPARE(shownAfterAWhile, QStringList(3, "Processing: a.tga"));
         // The first file's caption and its bar position are on screen together when its
         // converter starts: never the resting caption beside a full bar.
         QCOMPARE(program.starter.captions.first(), QStringLiteral("Processing: a.tga"));
         QCOMPARE(program.starter.positions.first(), 100.0 / 3);
-        QCOMPARE(program.form1.ProgressBar1->caption(), QStringLiteral("Progress Bar"));
-        QCOMPARE(program.form1.ProgressBar1->position(), 0.0);
+        QCOMPARE(program.mainWindow.progressBar()->caption(), QStringLiteral("Progress Bar"));
+        QCOMPARE(program.mainWindow.progressBar()->position(), 0.0);
     }
 
     void secondRunShowsOnlyItsOwnRows() {
@@ -332,22 +332,22 @@ private slots:
         const QString b = program.inputs.path() + "/b.tga";
         WriteBytes(a, MakeTga(8, 8, 3, 5));
         WriteBytes(b, MakeTga(9, 9, 3, 6));
-        program.form1.fileList().add(a);
-        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
-        Form2* form2 = program.flow->results();
-        const QString firstFolder = form2->runFolderPath();
-        form2->Text1->setText("/somewhere/");
-        form2->hide();
-        program.form1.show();
+        program.mainWindow.fileList().add(a);
+        QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
+        ResultsWindow* resultsWindow = program.flow->results();
+        const QString firstFolder = resultsWindow->runFolderPath();
+        resultsWindow->outputFolderEdit()->setText("/somewhere/");
+        resultsWindow->hide();
+        program.mainWindow.show();
 
-        program.form1.fileList().add(b);
-        QTest::mouseClick(program.form1.PushButton2, Qt::LeftButton);
-        QCOMPARE(program.flow->results(), form2);
-        QCOMPARE(form2->ListView1->columnCount(), 3);
-        QCOMPARE(form2->ListView1->topLevelItemCount(), 2);
-        QCOMPARE(form2->mColFiles.size(), 2);
-        QCOMPARE(form2->Text1->text(), QStringLiteral("/somewhere/"));
-        QVERIFY(form2->runFolderPath() != firstFolder);
+        program.mainWindow.fileList().add(b);
+        QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
+        QCOMPARE(program.flow->results(), resultsWindow);
+        QCOMPARE(resultsWindow->resultList()->columnCount(), 3);
+        QCOMPARE(resultsWindow->resultList()->topLevelItemCount(), 2);
+        QCOMPARE(resultsWindow->run().workingFiles().size(), 2);
+        QCOMPARE(resultsWindow->outputFolderEdit()->text(), QStringLiteral("/somewhere/"));
+        QVERIFY(resultsWindow->runFolderPath() != firstFolder);
         QVERIFY(program.ui.messages.isEmpty());
     }
 };

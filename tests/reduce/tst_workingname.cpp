@@ -8,28 +8,6 @@
 class WorkingNameTest : public QObject {
     Q_OBJECT
 private slots:
-    void fileNamePart_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("backslashes") << R"(C:\in\Wall.TGA)"
-                                     << "Wall.TGA";
-        QTest::newRow("slashes") << "/home/u/in/wall.tga"
-                                 << "wall.tga";
-        QTest::newRow("mixed") << R"(C:/in\sub/a b.tga)"
-                               << "a b.tga";
-        QTest::newRow("no separator") << "wall.tga"
-                                      << "wall.tga";
-        QTest::newRow("trailing separator") << "/home/u/"
-                                            << "";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-    void fileNamePart() {
-        QFETCH(QString, path);
-        QFETCH(QString, name);
-        QCOMPARE(FileNamePart(path), name);
-    }
-
     void workingExtension_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("extension");

@@ -1,11 +1,11 @@
-#include "../reduce/TgaFixtures.h"
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
-#include "app/Form1.h"
+#include "TgaFiles.h"
+#include "app/MainWindow.h"
 #include "app/ReductionFlow.h"
 #include "common/Quit.h"
 #include "reduce/RunAndWait.h"
-#include "results/Form2.h"
+#include "results/ResultsWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,8 +18,8 @@ namespace {
 struct Program {
     Program() {
         qputenv("TEMP", temp.path().toLocal8Bit());
-        form1.Form_Load();
-        form1.show();
+        mainWindow.load();
+        mainWindow.show();
     }
     ~Program() { qunsetenv("TEMP"); }
 
@@ -28,16 +28,16 @@ struct Program {
         WriteBytes(path, MakeTga(20, 10, 3, seed));
         return path;
     }
-    void run() { QTest::mouseClick(form1.PushButton2, Qt::LeftButton); }
-    Form2& form2() { return *flow->results(); }
+    void run() { QTest::mouseClick(mainWindow.startButton(), Qt::LeftButton); }
+    ResultsWindow& resultsWindow() { return *flow->results(); }
     QStringList tempEntries() const {
         return QDir(temp.path())
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     }
     QStringList listItems() {
         QStringList items;
-        for (int i = 1; i <= form1.fileList().count(); ++i)
-            items << form1.fileList().itemText(i);
+        for (int i = 1; i <= mainWindow.fileList().count(); ++i)
+            items << mainWindow.fileList().itemText(i);
         return items;
     }
 
@@ -46,8 +46,8 @@ struct Program {
     QTemporaryDir inputs;
     ScriptedUi ui;
     AppContext context{ui, inputs.path(), QStringLiteral("Tarnwick")};
-    Form1 form1{context};
-    std::unique_ptr<ReductionFlow> flow = std::make_unique<ReductionFlow>(context, form1);
+    MainWindow mainWindow{context};
+    std::unique_ptr<ReductionFlow> flow = std::make_unique<ReductionFlow>(context, mainWindow);
 };
 } // namespace
 
@@ -60,43 +60,45 @@ private slots:
         Program program;
         const QString a = program.input("a.tga", 1);
         const QString b = program.input("b.tga", 2);
-        program.form1.fileList().add(a);
-        program.form1.fileList().add(program.inputs.filePath("missing.tga"));
-        program.form1.fileList().add(b);
+        program.mainWindow.fileList().add(a);
+        program.mainWindow.fileList().add(program.inputs.filePath("missing.tga"));
+        program.mainWindow.fileList().add(b);
         program.run();
-        Form2& form2 = program.form2();
-        const QStringList firstFiles = form2.mColFiles;
+        ResultsWindow& resultsWindow = program.resultsWindow();
+        const QStringList firstFiles = resultsWindow.run().workingFiles();
         QVERIFY(QFileInfo::exists(firstFiles[0]));
         // A read-only working file goes too.
         QVERIFY(QFile::setPermissions(firstFiles[2], QFile::ReadOwner));
 
-        QTest::mouseClick(form2.PushButton8, Qt::LeftButton);
+        QTest::mouseClick(resultsWindow.backButton(), Qt::LeftButton);
         QVERIFY(program.ui.messages.isEmpty());
-        QVERIFY(program.form1.isVisible());
-        QVERIFY(!form2.isVisible());
+        QVERIFY(program.mainWindow.isVisible());
+        QVERIFY(!resultsWindow.isVisible());
         QCOMPARE(program.listItems(), QStringList({a, program.inputs.filePath("missing.tga"), b}));
         for (const QString& file : firstFiles)
             QVERIFY(!QFileInfo::exists(file));
         QCOMPARE(program.tempEntries(), QStringList());
         // The window keeps its rows and the stale entries until the next run.
-        QCOMPARE(form2.mColFiles, firstFiles);
-        QCOMPARE(form2.ListView1->topLevelItemCount(), 3);
+        QCOMPARE(resultsWindow.run().workingFiles(), firstFiles);
+        QCOMPARE(resultsWindow.resultList()->topLevelItemCount(), 3);
 
         const QString c = program.input("c.tga", 3);
-        program.form1.fileList().add(c);
+        program.mainWindow.fileList().add(c);
         program.run();
-        QVERIFY(form2.isVisible());
-        QCOMPARE(form2.ListView1->columnCount(), 3);
-        QCOMPARE(form2.ListView1->topLevelItemCount(), 4);
-        QCOMPARE(form2.mColFiles.size(), 4);
-        QCOMPARE(form2.ListView1->topLevelItem(3)->text(0), QStringLiteral("c.tga"));
-        for (const QString& file : form2.mColFiles)
+        QVERIFY(resultsWindow.isVisible());
+        QCOMPARE(resultsWindow.resultList()->columnCount(), 3);
+        QCOMPARE(resultsWindow.resultList()->topLevelItemCount(), 4);
+        QCOMPARE(resultsWindow.run().workingFiles().size(), 4);
+        QCOMPARE(resultsWindow.resultList()->topLevelItem(3)->text(0), QStringLiteral("c.tga"));
+        for (const QString& file : resultsWindow.run().workingFiles())
             QVERIFY(!firstFiles.contains(file));
-        QCOMPARE(program.tempEntries(), QStringList{QFileInfo(form2.runFolderPath()).fileName()});
-        QStringList working = QDir(form2.runFolderPath()).entryList(QDir::Files, QDir::Name);
-        QStringList expected = {QFileInfo(form2.mColFiles[0]).fileName(),
-                                QFileInfo(form2.mColFiles[2]).fileName(),
-                                QFileInfo(form2.mColFiles[3]).fileName()};
+        QCOMPARE(program.tempEntries(),
+                 QStringList{QFileInfo(resultsWindow.runFolderPath()).fileName()});
+        QStringList working =
+            QDir(resultsWindow.runFolderPath()).entryList(QDir::Files, QDir::Name);
+        QStringList expected = {QFileInfo(resultsWindow.run().workingFiles()[0]).fileName(),
+                                QFileInfo(resultsWindow.run().workingFiles()[2]).fileName(),
+                                QFileInfo(resultsWindow.run().workingFiles()[3]).fileName()};
         expected.sort();
         QCOMPARE(working, expected);
         QVERIFY(program.ui.messages.isEmpty());
@@ -104,12 +106,12 @@ private slots:
 
     void closingAfterARunLeavesNothingAndEndsTheProgram() {
         Program program;
-        program.form1.fileList().add(program.input("a.tga", 4));
-        program.form1.fileList().add(program.inputs.filePath("gone.tga"));
+        program.mainWindow.fileList().add(program.input("a.tga", 4));
+        program.mainWindow.fileList().add(program.inputs.filePath("gone.tga"));
         program.run();
         QVERIFY(!QuitRequested());
-        const QStringList files = program.form2().mColFiles;
-        QVERIFY(program.form2().close());
+        const QStringList files = program.resultsWindow().run().workingFiles();
+        QVERIFY(program.resultsWindow().close());
         QVERIFY(QuitRequested());
         QVERIFY(program.ui.messages.isEmpty());
         for (const QString& file : files)
@@ -119,24 +121,24 @@ private slots:
 
     void everyFileFailedAndNothingIsReportedOnLeaving() {
         Program program;
-        program.form1.fileList().add(program.inputs.filePath("gone.tga"));
+        program.mainWindow.fileList().add(program.inputs.filePath("gone.tga"));
         WriteBytes(program.inputs.filePath("text.tga"), "no picture");
-        program.form1.fileList().add(program.inputs.filePath("text.tga"));
+        program.mainWindow.fileList().add(program.inputs.filePath("text.tga"));
         program.run();
-        QCOMPARE(program.form2().ListView1->topLevelItem(1)->text(2),
+        QCOMPARE(program.resultsWindow().resultList()->topLevelItem(1)->text(2),
                  QStringLiteral("Fail to reduce"));
-        QTest::mouseClick(program.form2().PushButton8, Qt::LeftButton);
-        QVERIFY(program.form1.isVisible());
-        program.form1.hide();
-        program.form2().show();
-        QVERIFY(program.form2().close());
+        QTest::mouseClick(program.resultsWindow().backButton(), Qt::LeftButton);
+        QVERIFY(program.mainWindow.isVisible());
+        program.mainWindow.hide();
+        program.resultsWindow().show();
+        QVERIFY(program.resultsWindow().close());
         QVERIFY(program.ui.messages.isEmpty());
         QCOMPARE(program.tempEntries(), QStringList());
     }
 
     void closingTheMainWindowEndsTheProgramAtOnce() {
         Program program;
-        QVERIFY(program.form1.close());
+        QVERIFY(program.mainWindow.close());
         QVERIFY(QuitRequested());
         QVERIFY(program.ui.messages.isEmpty());
     }

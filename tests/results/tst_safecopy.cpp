@@ -1,5 +1,5 @@
-#include "../reduce/TgaFixtures.h"
 #include "SmallFileSystem.h"
+#include "TgaFiles.h"
 #include "common/ApplicationError.h"
 #include "common/SafeCopy.h"
 

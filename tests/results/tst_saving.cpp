@@ -1,14 +1,15 @@
-#include "../reduce/TgaFixtures.h"
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
 #include "SmallFileSystem.h"
+#include "TgaFiles.h"
 #include "common/ApplicationError.h"
 #include "common/DeferredSettings.h"
+#include "common/Paths.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
 #include "reduce/RunFolder.h"
-#include "results/Form2.h"
 #include "results/ReducedFileName.h"
+#include "results/ResultsWindow.h"
 #include "results/SaveResults.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ struct Results {
         qputenv("TEMP", temp.path().toLocal8Bit());
         qputenv("HOME", home.path().toLocal8Bit());
         QDir(home.path()).mkpath("Desktop");
-        form.Form_Load();
+        form.load();
         form.show();
         for (const QString& name : inputNames)
             addRow(name);
@@ -52,20 +53,23 @@ struct Results {
     // A row for the input `name` (a path below the inputs folder) with a working file
     // holding distinct bytes; an empty working content leaves the file out (failed row).
     void addRow(const QString& name, bool reduced = true) {
-        if (!form.runFolderPath().size()) {
-            form.replaceFileCollection();
-            form.keepRunFolder(std::make_unique<RunFolder>());
-        }
-        const int k = static_cast<int>(form.mColFiles.size());
+        if (run.folderPath().isEmpty())
+            run.keepFolder(std::make_unique<RunFolder>());
+        const int k = static_cast<int>(run.rows.size());
         const QString working =
-            form.runFolderPath() + QStringLiteral("/qarnel1111111%1.tga").arg(k + 1);
+            run.folderPath() + QStringLiteral("/qarnel1111111%1.tga").arg(k + 1);
         if (reduced)
             WriteBytes(working, MakeTga(5 + k, 3, 3, k));
-        const int row = form.addRow(QFileInfo(name).fileName());
-        form.setSizeBefore(row, "1 KB");
-        form.appendWorkingFile(working, inputs.path() + "/" + name);
-        form.setSizeAfter(row, reduced ? "100 Bytes" : "Fail to reduce");
+        run.rows.append({inputs.path() + "/" + name, working, 1024,
+                         reduced ? std::optional<qint64>(100) : std::nullopt});
     }
+    // Hands the rows made so far to the window, as the end of a run does.
+    void showRun() {
+        if (!shown)
+            form.showRun(std::move(run));
+        shown = true;
+    }
+    const QString& working(int row) const { return form.run().rows[row].workingFile; }
 
     QStringList messageTexts() const {
         QStringList texts;
@@ -76,7 +80,10 @@ struct Results {
     QStringList outputEntries(const QString& folder) const {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-    void save() { QTest::mouseClick(form.PushButton6, Qt::LeftButton); }
+    void save() {
+        showRun();
+        QTest::mouseClick(form.saveButton(), Qt::LeftButton);
+    }
 
     QByteArray oldHome = qgetenv("HOME");
     IsolatedSettings settings;
@@ -86,7 +93,9 @@ struct Results {
     QTemporaryDir out;
     ScriptedUi ui;
     AppContext context{ui, inputs.path(), QStringLiteral("Tarnwick")};
-    Form2 form{context};
+    ResultsWindow form{context};
+    RunResults run;
+    bool shown = false;
 };
 } // namespace
 
@@ -100,8 +109,11 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::newRow("plain") << "/in/photo.tga"
                                << "photo-reduced.tga";
-        QTest::newRow("backslashes") << R"(C:\in\photo.tga)"
-                                     << "photo-reduced.tga";
+        // Only Windows takes a backslash for a separator.
+        QTest::newRow("backslashes")
+            << R"(C:\in\photo.tga)"
+            << (NativePathStyle() == PathStyle::Windows ? "photo-reduced.tga"
+                                                        : R"(C:\in\photo-reduced.tga)");
         QTest::newRow("inner dots, case kept") << "/in/scan.2021.TGA"
                                                << "scan.2021-reduced.TGA";
         QTest::newRow("nothing before the dot") << "/in/.tga"
@@ -112,6 +124,9 @@ private slots:
                                                                  << "photo-reduced.tga";
         QTest::newRow("no folder") << "photo.tga"
                                    << "photo-reduced.tga";
+        if (NativePathStyle() == PathStyle::Posix)
+            QTest::newRow("backslash belongs to the name") << R"(/in/back\slash.tga)"
+                                                           << R"(back\slash-reduced.tga)";
     }
     void reducedFileName() {
         QFETCH(QString, input);
@@ -127,7 +142,7 @@ private slots:
     void savesIntoTheDefaultDesktopFolder() {
         Results results({"a/photo.tga", "b/scan.2021.TGA"});
         const QString desktop = results.home.path() + "/Desktop/";
-        QCOMPARE(results.form.Text1->text(), desktop);
+        QCOMPARE(results.form.outputFolderEdit()->text(), desktop);
         results.save();
 
         QCOMPARE(results.messageTexts(), QStringList{"Done."});
@@ -135,35 +150,54 @@ private slots:
         QCOMPARE(results.ui.messages[0].icon, MessageIcon::None);
         QCOMPARE(results.outputEntries(desktop),
                  QStringList({"photo-reduced.tga", "scan.2021-reduced.TGA"}));
-        QCOMPARE(ReadBytes(desktop + "photo-reduced.tga"), ReadBytes(results.form.mColFiles[0]));
-        QCOMPARE(ReadBytes(desktop + "scan.2021-reduced.TGA"),
-                 ReadBytes(results.form.mColFiles[1]));
+        QCOMPARE(ReadBytes(desktop + "photo-reduced.tga"), ReadBytes(results.working(0)));
+        QCOMPARE(ReadBytes(desktop + "scan.2021-reduced.TGA"), ReadBytes(results.working(1)));
         // Saving leaves the window as it was.
-        QVERIFY(QFileInfo::exists(results.form.mColFiles[0]));
-        QCOMPARE(results.form.ListView1->topLevelItemCount(), 2);
+        QVERIFY(QFileInfo::exists(results.working(0)));
+        QCOMPARE(results.form.resultList()->topLevelItemCount(), 2);
         QVERIFY(results.form.isVisible());
     }
 
     void typedFolderIsStoredAndUsed() {
         Results results({"photo.tga"});
-        results.form.Text1->clear();
-        QTest::keyClicks(results.form.Text1, results.out.path());
+        results.form.outputFolderEdit()->clear();
+        QTest::keyClicks(results.form.outputFolderEdit(), results.out.path());
         QCOMPARE(ReadSetting("Output Folder", "none"), results.out.path());
         results.save();
         QCOMPARE(results.messageTexts(), QStringList{"Done."});
         QCOMPARE(ReadBytes(results.out.path() + "/photo-reduced.tga"),
-                 ReadBytes(results.form.mColFiles[0]));
+                 ReadBytes(results.working(0)));
+    }
+
+    void backslashNameIsSavedBesideTheNameAfterIt() {
+        if (NativePathStyle() != PathStyle::Posix)
+            QSKIP("a backslash separates folders on Windows");
+        Results results({R"(back\slash.tga)", "slash.tga"});
+        WriteBytes(results.inputs.filePath(R"(back\slash.tga)"), "input");
+        WriteBytes(results.inputs.filePath("slash.tga"), "input");
+        results.form.outputFolderEdit()->setText(results.out.path());
+        results.save();
+
+        QCOMPARE(results.messageTexts(), QStringList{"Done."});
+        QCOMPARE(results.outputEntries(results.out.path()),
+                 QStringList({R"(back\slash-reduced.tga)", "slash-reduced.tga"}));
+        QCOMPARE(ReadBytes(results.out.filePath(R"(back\slash-reduced.tga)")),
+                 ReadBytes(results.working(0)));
+        QCOMPARE(ReadBytes(results.out.filePath("slash-reduced.tga")),
+                 ReadBytes(results.working(1)));
+        QCOMPARE(results.form.findChild<QTreeWidget*>()->topLevelItem(0)->text(0),
+                 QStringLiteral(R"(back\slash.tga)"));
     }
 
     void typingWithALargeStoreWritesItOnceTypingRests() {
         IsolatedSettings settings;
         WriteSetting("Snapshot", QString(10 << 20, QLatin1Char('s')));
         Results results;
-        results.form.Text1->clear();
+        results.form.outputFolderEdit()->clear();
         FlushSettings();
         const QString store = QSettings("Vantorel", "Tarnwick").fileName();
         const quint64 before = Inode(store);
-        QTest::keyClicks(results.form.Text1, "/srv/some/output/folder");
+        QTest::keyClicks(results.form.outputFolderEdit(), "/srv/some/output/folder");
         // Nothing written while typing, yet every change is seen at once...
         QCOMPARE(Inode(store), before);
         QCOMPARE(ReadSetting("Output Folder", "none"), QStringLiteral("/srv/some/output/folder"));
@@ -180,6 +214,9 @@ private slots:
                                                    << "/srv/out/";
         QTest::newRow("a root keeps its own") << "/"
                                               << "/";
+        if (NativePathStyle() == PathStyle::Posix)
+            QTest::newRow("a trailing backslash is part of the name") << R"(/srv/out\)"
+                                                                      << R"(/srv/out\/)";
     }
     void browsedFolder() {
         QFETCH(QString, chosen);
@@ -187,12 +224,12 @@ private slots:
         Results results;
         WriteSetting("LastFolderDot", "/srv/last");
         results.ui.browseAnswers << chosen;
-        QTest::mouseClick(results.form.PushButton7, Qt::LeftButton);
+        QTest::mouseClick(results.form.browseButton(), Qt::LeftButton);
         QCOMPARE(results.ui.browses.size(), 1);
         QCOMPARE(results.ui.browses[0].owner, &results.form);
         QCOMPARE(results.ui.browses[0].title, QStringLiteral("Please select folder:"));
         QCOMPARE(results.ui.browses[0].start, QStringLiteral("/srv/last"));
-        QCOMPARE(results.form.Text1->text(), shown);
+        QCOMPARE(results.form.outputFolderEdit()->text(), shown);
         QCOMPARE(ReadSetting("LastFolderDot", "none"), chosen);
         QCOMPARE(ReadSetting("Output Folder", "none"), shown);
         QVERIFY(results.ui.messages.isEmpty());
@@ -201,7 +238,7 @@ private slots:
     void browsedFolderIsWhereTheCopiesGo() {
         Results results({"photo.tga"});
         results.ui.browseAnswers << results.out.path();
-        QTest::mouseClick(results.form.PushButton7, Qt::LeftButton);
+        QTest::mouseClick(results.form.browseButton(), Qt::LeftButton);
         QCOMPARE(results.ui.browses[0].start, QString()); // nothing chosen before
         results.save();
         QCOMPARE(results.outputEntries(results.out.path()), QStringList{"photo-reduced.tga"});
@@ -210,9 +247,9 @@ private slots:
     void cancelledBrowserChangesNothing() {
         Results results;
         WriteSetting("Output Folder", "/kept/");
-        results.form.Text1->setText("/kept/");
-        QTest::mouseClick(results.form.PushButton7, Qt::LeftButton);
-        QCOMPARE(results.form.Text1->text(), QStringLiteral("/kept/"));
+        results.form.outputFolderEdit()->setText("/kept/");
+        QTest::mouseClick(results.form.browseButton(), Qt::LeftButton);
+        QCOMPARE(results.form.outputFolderEdit()->text(), QStringLiteral("/kept/"));
         QCOMPARE(ReadSetting("LastFolderDot", "none"), QStringLiteral("none"));
         QVERIFY(results.ui.messages.isEmpty());
     }
@@ -228,7 +265,7 @@ private slots:
         Results results({"photo.tga"});
         WriteBytes(results.out.filePath("file.txt"), "x");
         const QString text = folder.isEmpty() ? QString() : results.out.filePath(folder);
-        results.form.Text1->setText(text);
+        results.form.outputFolderEdit()->setText(text);
         results.save();
         QCOMPARE(results.messageTexts(), QStringList{kMissing});
         QCOMPARE(results.ui.messages[0].title, QStringLiteral("Tarnwick"));
@@ -239,13 +276,13 @@ private slots:
 
     void savingTwiceReplacesTheCopies() {
         Results results({"photo.tga"});
-        results.form.Text1->setText(results.out.path());
+        results.form.outputFolderEdit()->setText(results.out.path());
         results.save();
         const QString copy = results.out.path() + "/photo-reduced.tga";
         WriteBytes(copy, "an older file of that name");
         results.save();
         QCOMPARE(results.messageTexts(), QStringList({"Done.", "Done."}));
-        QCOMPARE(ReadBytes(copy), ReadBytes(results.form.mColFiles[0]));
+        QCOMPARE(ReadBytes(copy), ReadBytes(results.working(0)));
         QCOMPARE(results.outputEntries(results.out.path()), QStringList{"photo-reduced.tga"});
     }
 
@@ -257,7 +294,7 @@ private slots:
         results.addRow("README");
         results.addRow("locked.tga");
         results.addRow("last.tga");
-        results.form.Text1->setText(results.out.path() + "/");
+        results.form.outputFolderEdit()->setText(results.out.path() + "/");
         const QString locked = results.out.path() + "/locked-reduced.tga";
         WriteBytes(locked, "read-only");
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadUser));
@@ -268,7 +305,7 @@ private slots:
         // Each report names the file and the real cause; location and step stay as they are.
         const QString out = results.out.path() + "/";
         const QString failed = "Cannot save \"" + out + "failed-reduced.tga\": cannot read \"" +
-                               results.form.mColFiles[1] + "\": No such file or directory";
+                               results.working(1) + "\": No such file or directory";
         QVERIFY2(texts[0].startsWith(failed + "\r\n" + kSave + "at line 132\r\r"),
                  qPrintable(texts[0]));
         QVERIFY2(texts[1].startsWith("Cannot save \"" + out +
@@ -290,15 +327,15 @@ private slots:
                  QStringList({"last-reduced.tga", "locked-reduced.tga", "same-reduced.tga"}));
         // The first of the two same-named inputs keeps its copy.
         QCOMPARE(ReadBytes(results.out.path() + "/same-reduced.tga"),
-                 ReadBytes(results.form.mColFiles[0]));
+                 ReadBytes(results.working(0)));
         QCOMPARE(ReadBytes(locked), QByteArray("read-only"));
         QCOMPARE(ReadBytes(results.out.path() + "/last-reduced.tga"),
-                 ReadBytes(results.form.mColFiles[5]));
+                 ReadBytes(results.working(5)));
     }
 
     void plantedLinkIsReportedAndLeftAlone() {
         Results results({"v00.tga", "v01.tga"});
-        results.form.Text1->setText(results.out.path());
+        results.form.outputFolderEdit()->setText(results.out.path());
         QTemporaryDir home;
         const QString victim = home.filePath("victim-notes.txt");
         WriteBytes(victim, "my notes");
@@ -315,8 +352,7 @@ private slots:
         QCOMPARE(texts[1], QStringLiteral("Done."));
         QCOMPARE(ReadBytes(victim), QByteArray("my notes"));
         QCOMPARE(QFileInfo(link).symLinkTarget(), victim);
-        QCOMPARE(ReadBytes(results.out.path() + "/v01-reduced.tga"),
-                 ReadBytes(results.form.mColFiles[1]));
+        QCOMPARE(ReadBytes(results.out.path() + "/v01-reduced.tga"), ReadBytes(results.working(1)));
     }
 
     void vanishedFolderEndsTheSaveWithOneReport() {
@@ -325,7 +361,7 @@ private slots:
             results.addRow(QStringLiteral("n%1.tga").arg(i, 2, 10, QLatin1Char('0')));
         const QString folder = results.out.path() + "/stick";
         QVERIFY(QDir().mkpath(folder));
-        results.form.Text1->setText(folder + "/");
+        results.form.outputFolderEdit()->setText(folder + "/");
         // The folder goes while the save pumps events before its first row.
         QTimer::singleShot(0, &results.form, [&] { QVERIFY(QDir(folder).removeRecursively()); });
         results.save();
@@ -346,8 +382,8 @@ private slots:
             QSKIP(qPrintable(small.reason()));
         Results results({"n01.tga", "n02.tga", "n03.tga"});
         // The middle row does not fit; the rows around it do.
-        WriteBytes(results.form.mColFiles[1], QByteArray(4 << 20, 'x'));
-        results.form.Text1->setText(small.path() + "/");
+        WriteBytes(results.run.rows[1].workingFile, QByteArray(4 << 20, 'x'));
+        results.form.outputFolderEdit()->setText(small.path() + "/");
         results.save();
 
         const QStringList texts = results.messageTexts();
@@ -359,8 +395,7 @@ private slots:
         QCOMPARE(texts[1], QStringLiteral("Done."));
         QCOMPARE(results.outputEntries(small.path()),
                  QStringList({"n01-reduced.tga", "n03-reduced.tga"}));
-        QCOMPARE(ReadBytes(small.path() + "/n03-reduced.tga"),
-                 ReadBytes(results.form.mColFiles[2]));
+        QCOMPARE(ReadBytes(small.path() + "/n03-reduced.tga"), ReadBytes(results.working(2)));
     }
 
     void copiesKeepOrdinaryRights() {
@@ -445,17 +480,17 @@ private slots:
     void backAndCloseWaitForASaveToEnd() {
         QFETCH(bool, closing);
         Results results({"a.tga", "b.tga", "c.tga"});
-        results.form.Text1->setText(results.out.path());
+        results.form.outputFolderEdit()->setText(results.out.path());
         bool back = false;
-        connect(&results.form, &Form2::backToMainWindow, [&] { back = true; });
+        connect(&results.form, &ResultsWindow::backToMainWindow, [&] { back = true; });
         // Given while the save pumps events before its first row.
         QTimer::singleShot(0, &results.form, [&] {
             QVERIFY(results.form.saving());
             if (closing)
                 results.form.close();
             else
-                QTest::mouseClick(results.form.PushButton8, Qt::LeftButton);
-            QVERIFY(QFileInfo::exists(results.form.mColFiles[0]));
+                QTest::mouseClick(results.form.backButton(), Qt::LeftButton);
+            QVERIFY(QFileInfo::exists(results.working(0)));
             QVERIFY(results.form.isVisible());
         });
         QStringList savedWhenDone;

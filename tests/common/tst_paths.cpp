@@ -1,10 +1,62 @@
-#include "filelist/PathCleanup.h"
+#include "common/Paths.h"
 
 #include <QTest>
 
-class PathCleanupTest : public QObject {
+class PathsTest : public QObject {
     Q_OBJECT
 private slots:
+    void fileNamePart_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("name");
+        const int win = int(PathStyle::Windows);
+        const int posix = int(PathStyle::Posix);
+
+        QTest::newRow("backslashes") << R"(C:\in\Wall.TGA)" << win << "Wall.TGA";
+        QTest::newRow("slashes") << "/home/u/in/wall.tga" << win << "wall.tga";
+        QTest::newRow("mixed") << R"(C:/in\sub/a b.tga)" << win << "a b.tga";
+        QTest::newRow("no separator") << "wall.tga" << win << "wall.tga";
+        QTest::newRow("trailing separator") << "/home/u/" << win << "";
+        QTest::newRow("empty") << "" << win << "";
+
+        QTest::newRow("posix slashes") << "/home/u/in/wall.tga" << posix << "wall.tga";
+        QTest::newRow("posix backslash is part of the name")
+            << R"(/home/u/back\slash.tga)" << posix << R"(back\slash.tga)";
+        QTest::newRow("posix backslash in a folder name")
+            << R"(/home/u\v/wall.tga)" << posix << "wall.tga";
+        QTest::newRow("posix no separator") << "wall.tga" << posix << "wall.tga";
+        QTest::newRow("posix trailing separator") << "/home/u/" << posix << "";
+        QTest::newRow("posix empty") << "" << posix << "";
+    }
+    void fileNamePart() {
+        QFETCH(QString, path);
+        QFETCH(int, style);
+        QFETCH(QString, name);
+        QCOMPARE(FileNamePart(path, PathStyle(style)), name);
+    }
+
+    void endsWithSeparator_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("ends");
+        const int win = int(PathStyle::Windows);
+        const int posix = int(PathStyle::Posix);
+        QTest::newRow("slash") << "/srv/out/" << win << true;
+        QTest::newRow("backslash") << R"(C:\out\)" << win << true;
+        QTest::newRow("name") << R"(C:\out)" << win << false;
+        QTest::newRow("empty") << "" << win << false;
+        QTest::newRow("posix slash") << "/srv/out/" << posix << true;
+        QTest::newRow("posix backslash is a name's last character")
+            << R"(/srv/out\)" << posix << false;
+        QTest::newRow("posix empty") << "" << posix << false;
+    }
+    void endsWithSeparator() {
+        QFETCH(QString, path);
+        QFETCH(int, style);
+        QFETCH(bool, ends);
+        QCOMPARE(EndsWithSeparator(path, PathStyle(style)), ends);
+    }
+
     void collapseBackslashes_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("style");
@@ -56,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PathCleanupTest)
-#include "tst_pathcleanup.moc"
+QTEST_GUILESS_MAIN(PathsTest)
+#include "tst_paths.moc"

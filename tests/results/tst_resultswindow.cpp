@@ -2,7 +2,7 @@
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
 #include "common/Settings.h"
-#include "results/Form2.h"
+#include "results/ResultsWindow.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -34,74 +34,75 @@ void moveOver(QWidget* widget) {
 }
 } // namespace
 
-class Form2Test : public QObject {
+class ResultsWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void layoutFollowsTheTwipGrid() {
         Program program;
-        Form2 form(program.context);
-        form.Form_Load();
+        ResultsWindow form(program.context);
+        form.load();
 
         QCOMPARE(form.size(), QSize(536, 316));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-        QCOMPARE(form.ListView1->geometry(), QRect(8, 8, 520, 209));
-        QCOMPARE(form.Frame1->geometry(), QRect(8, 220, 520, 54));
-        QCOMPARE(form.Text1->parentWidget(), form.Frame1);
-        QCOMPARE(form.Text1->geometry(), QRect(16, 20, 436, 23));
-        QCOMPARE(form.PushButton7->parentWidget(), form.Frame1);
-        QCOMPARE(form.PushButton7->geometry(), QRect(464, 20, 40, 23));
-        QCOMPARE(form.PushButton8->geometry(), QRect(8, 281, 256, 27));
-        QCOMPARE(form.PushButton6->geometry(), QRect(272, 281, 256, 27));
+        QCOMPARE(form.resultList()->geometry(), QRect(8, 8, 520, 209));
+        QCOMPARE(form.outputFolderFrame()->geometry(), QRect(8, 220, 520, 54));
+        QCOMPARE(form.outputFolderEdit()->parentWidget(), form.outputFolderFrame());
+        QCOMPARE(form.outputFolderEdit()->geometry(), QRect(16, 20, 436, 23));
+        QCOMPARE(form.browseButton()->parentWidget(), form.outputFolderFrame());
+        QCOMPARE(form.browseButton()->geometry(), QRect(464, 20, 40, 23));
+        QCOMPARE(form.backButton()->geometry(), QRect(8, 281, 256, 27));
+        QCOMPARE(form.saveButton()->geometry(), QRect(272, 281, 256, 27));
 
-        QCOMPARE(form.Frame1->title(), QStringLiteral("Save File(s) To This Folder"));
-        QCOMPARE(form.PushButton7->text(), QStringLiteral("..."));
-        QCOMPARE(form.PushButton8->text(), QStringLiteral("< Back"));
-        QCOMPARE(form.PushButton6->text(), QStringLiteral("Save Results"));
+        QCOMPARE(form.outputFolderFrame()->title(), QStringLiteral("Save File(s) To This Folder"));
+        QCOMPARE(form.browseButton()->text(), QStringLiteral("..."));
+        QCOMPARE(form.backButton()->text(), QStringLiteral("< Back"));
+        QCOMPARE(form.saveButton()->text(), QStringLiteral("Save Results"));
         QCOMPARE(form.windowTitle(), QStringLiteral("Tarnwick"));
         QVERIFY(!form.windowIcon().isNull());
         QCOMPARE(form.font().family(), QStringLiteral("Arial"));
         QVERIFY(form.font().bold());
-        QCOMPARE(form.ListView1->font().pointSizeF(), 9.0);
-        QCOMPARE(form.PushButton6->font().pointSizeF(), 11.25);
-        QCOMPARE(form.PushButton7->font().pointSizeF(), 11.25);
+        QCOMPARE(form.resultList()->font().pointSizeF(), 9.0);
+        QCOMPARE(form.saveButton()->font().pointSizeF(), 11.25);
+        QCOMPARE(form.browseButton()->font().pointSizeF(), 11.25);
         QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
-        QCOMPARE(form.Frame1->palette().color(QPalette::Window),
+        QCOMPARE(form.outputFolderFrame()->palette().color(QPalette::Window),
                  form.palette().color(QPalette::Button));
 
-        QCOMPARE(form.ListView1->columnCount(), 3);
-        QCOMPARE(form.ListView1->headerItem()->text(0), QStringLiteral("Preview"));
-        QCOMPARE(form.ListView1->headerItem()->text(1), QStringLiteral("Size Before"));
-        QCOMPARE(form.ListView1->headerItem()->text(2), QStringLiteral("Size After"));
-        QCOMPARE(form.ListView1->columnWidth(0), 333); // 5000 twips
-        QCOMPARE(form.ListView1->columnWidth(1), 87);  // 1300 twips
-        QCOMPARE(form.ListView1->columnWidth(2), 87);
+        QCOMPARE(form.resultList()->columnCount(), 3);
+        QCOMPARE(form.resultList()->headerItem()->text(0), QStringLiteral("Preview"));
+        QCOMPARE(form.resultList()->headerItem()->text(1), QStringLiteral("Size Before"));
+        QCOMPARE(form.resultList()->headerItem()->text(2), QStringLiteral("Size After"));
+        QCOMPARE(form.resultList()->columnWidth(0), 333); // 5000 twips
+        QCOMPARE(form.resultList()->columnWidth(1), 87);  // 1300 twips
+        QCOMPARE(form.resultList()->columnWidth(2), 87);
         QVERIFY(program.ui.messages.isEmpty());
     }
 
     void tabOrderStartsAtTheList() {
         Program program;
-        Form2 form(program.context);
+        ResultsWindow form(program.context);
         QList<QWidget*> order;
-        QWidget* w = form.ListView1;
+        QWidget* w = form.resultList();
         for (int i = 0; i < 20 && order.size() < 5; ++i, w = w->nextInFocusChain()) {
             if (!order.contains(w) && (w->focusPolicy() & Qt::TabFocus) &&
-                (w->parentWidget() == &form || w->parentWidget() == form.Frame1))
+                (w->parentWidget() == &form || w->parentWidget() == form.outputFolderFrame()))
                 order << w;
         }
         // The frame comes last but takes no focus of its own.
-        const QList<QWidget*> expected = {form.ListView1, form.Text1, form.PushButton7,
-                                          form.PushButton8, form.PushButton6};
+        const QList<QWidget*> expected = {form.resultList(), form.outputFolderEdit(),
+                                          form.browseButton(), form.backButton(),
+                                          form.saveButton()};
         QCOMPARE(order, expected);
     }
 
     void firstUseShowsAndStoresTheDesktop() {
         Program program;
-        Form2 form(program.context);
+        ResultsWindow form(program.context);
         QCOMPARE(ReadSetting("Output Folder", "none"), QStringLiteral("none"));
-        form.Form_Load();
-        QCOMPARE(form.Text1->text(), desktop());
+        form.load();
+        QCOMPARE(form.outputFolderEdit()->text(), desktop());
         QCOMPARE(ReadSetting("Output Folder", "none"), desktop());
     }
 
@@ -114,20 +115,20 @@ private slots:
         QFETCH(QString, stored);
         Program program;
         WriteSetting("Output Folder", stored);
-        Form2 form(program.context);
-        form.Form_Load();
-        QCOMPARE(form.Text1->text(), stored);
+        ResultsWindow form(program.context);
+        form.load();
+        QCOMPARE(form.outputFolderEdit()->text(), stored);
         QCOMPARE(ReadSetting("Output Folder", "none"), stored);
     }
 
     void everyChangeOfTheFolderIsStored() {
         Program program;
-        Form2 form(program.context);
-        form.Form_Load();
+        ResultsWindow form(program.context);
+        form.load();
         form.show();
-        form.Text1->clear();
+        form.outputFolderEdit()->clear();
         QCOMPARE(ReadSetting("Output Folder", "none"), QString());
-        QTest::keyClicks(form.Text1, "/o");
+        QTest::keyClicks(form.outputFolderEdit(), "/o");
         QCOMPARE(ReadSetting("Output Folder", "none"), QStringLiteral("/o"));
     }
 
@@ -136,34 +137,35 @@ private slots:
         QImage hand(32, 32, QImage::Format_ARGB32);
         hand.fill(Qt::black);
         WriteCursorFile(program.folder.filePath("HAND-M.CUR"), hand, 3, 4);
-        Form2 form(program.context);
-        form.Form_Load();
+        ResultsWindow form(program.context);
+        form.load();
         QVERIFY(form.pointer().hasCustomCursor());
         QVERIFY(program.ui.messages.isEmpty());
 
         Program bare;
-        Form2 plain(bare.context);
-        plain.Form_Load();
+        ResultsWindow plain(bare.context);
+        plain.load();
         QVERIFY(!plain.pointer().hasCustomCursor());
         QVERIFY(bare.ui.messages.isEmpty());
     }
 
     void hoverRule() {
         Program program;
-        Form2 form(program.context);
-        form.Form_Load();
+        ResultsWindow form(program.context);
+        form.load();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
         for (QWidget* button :
-             {static_cast<QWidget*>(form.PushButton6), static_cast<QWidget*>(form.PushButton7),
-              static_cast<QWidget*>(form.PushButton8)}) {
+             {static_cast<QWidget*>(form.saveButton()), static_cast<QWidget*>(form.browseButton()),
+              static_cast<QWidget*>(form.backButton())}) {
             form.pointer().set(0);
             moveOver(button);
             QCOMPARE(form.pointer().value(), 99);
         }
-        for (QWidget* plain : {form.ListView1->viewport(), static_cast<QWidget*>(form.Frame1),
-                               static_cast<QWidget*>(form.Text1), static_cast<QWidget*>(&form)}) {
+        for (QWidget* plain :
+             {form.resultList()->viewport(), static_cast<QWidget*>(form.outputFolderFrame()),
+              static_cast<QWidget*>(form.outputFolderEdit()), static_cast<QWidget*>(&form)}) {
             form.pointer().set(99);
             if (plain == &form) {
                 QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), form.mapToGlobal(QPointF(2, 2)),
@@ -175,11 +177,11 @@ private slots:
             QCOMPARE(form.pointer().value(), 0);
         }
         form.pointer().set(11);
-        moveOver(form.PushButton6);
-        moveOver(form.ListView1->viewport());
+        moveOver(form.saveButton());
+        moveOver(form.resultList()->viewport());
         QCOMPARE(form.pointer().value(), 11);
     }
 };
 
-QTEST_MAIN(Form2Test)
-#include "tst_form2.moc"
+QTEST_MAIN(ResultsWindowTest)
+#include "tst_resultswindow.moc"

@@ -1,4 +1,4 @@
-#include "reduce/FileSizes.h"
+#include "common/FileSizes.h"
 
 #include <QFile>
 #include <QTemporaryDir>

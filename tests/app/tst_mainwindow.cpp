@@ -1,7 +1,7 @@
 #include "CursorFile.h"
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "common/CaptionedProgressBar.h"
 #include "common/ErrorTrap.h"
 #include "common/Quit.h"
@@ -42,13 +42,13 @@ struct Program {
 };
 } // namespace
 
-class Form1Test : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void layoutFollowsTheTwipGrid() {
         Program program;
-        Form1 form(program.context);
-        form.Form_Load();
+        MainWindow form(program.context);
+        form.load();
 
         QCOMPARE(form.size(), QSize(536, 353));
         QCOMPARE(form.minimumSize(), form.maximumSize());
@@ -57,61 +57,66 @@ private slots:
             QRect geometry;
         };
         const Expected expected[] = {
-            {form.PushButton5, {8, 8, 520, 27}},   {form.ListView1, {8, 42, 520, 169}},
-            {form.PushButton1, {8, 217, 256, 27}}, {form.PushButton3, {272, 217, 256, 27}},
-            {form.PushButton7, {8, 251, 256, 27}}, {form.PushButton8, {272, 251, 256, 27}},
-            {form.PushButton2, {8, 285, 520, 27}}, {form.ProgressBar1, {8, 319, 520, 27}},
+            {form.helpButton(), {8, 8, 520, 27}},
+            {form.fileListView(), {8, 42, 520, 169}},
+            {form.addFilesButton(), {8, 217, 256, 27}},
+            {form.addFolderButton(), {272, 217, 256, 27}},
+            {form.clearListButton(), {8, 251, 256, 27}},
+            {form.loadSamplesButton(), {272, 251, 256, 27}},
+            {form.startButton(), {8, 285, 520, 27}},
+            {form.progressBar(), {8, 319, 520, 27}},
         };
         for (const Expected& e : expected)
             QCOMPARE(e.widget->geometry(), e.geometry);
 
-        QCOMPARE(form.PushButton5->text(), QStringLiteral("Help"));
-        QCOMPARE(form.PushButton1->text(), QStringLiteral("Add TGA File(s)"));
-        QCOMPARE(form.PushButton3->text(), QStringLiteral("Add All TGA File(s) In Folder"));
-        QCOMPARE(form.PushButton7->text(), QStringLiteral("Clear List"));
-        QCOMPARE(form.PushButton8->text(), QStringLiteral("Load Sample/Example Files"));
-        QCOMPARE(form.PushButton2->text(), QStringLiteral("Start Reducing"));
-        QCOMPARE(form.ProgressBar1->caption(), QStringLiteral("Progress Bar"));
-        QCOMPARE(form.ProgressBar1->text(), QStringLiteral("Progress Bar"));
-        QCOMPARE(form.ListView1->toolTip(),
+        QCOMPARE(form.helpButton()->text(), QStringLiteral("Help"));
+        QCOMPARE(form.addFilesButton()->text(), QStringLiteral("Add TGA File(s)"));
+        QCOMPARE(form.addFolderButton()->text(), QStringLiteral("Add All TGA File(s) In Folder"));
+        QCOMPARE(form.clearListButton()->text(), QStringLiteral("Clear List"));
+        QCOMPARE(form.loadSamplesButton()->text(), QStringLiteral("Load Sample/Example Files"));
+        QCOMPARE(form.startButton()->text(), QStringLiteral("Start Reducing"));
+        QCOMPARE(form.progressBar()->caption(), QStringLiteral("Progress Bar"));
+        QCOMPARE(form.progressBar()->text(), QStringLiteral("Progress Bar"));
+        QCOMPARE(form.fileListView()->toolTip(),
                  QStringLiteral("Drag and drop files here. Double-click item to remove it. "
                                 "Move | line to right and out of window to reveal full names."));
 
-        QCOMPARE(form.PushButton2->font().pointSizeF(), 11.25);
-        QVERIFY(form.PushButton2->font().bold());
-        QCOMPARE(form.ListView1->font().pointSizeF(), 9.0);
+        QCOMPARE(form.startButton()->font().pointSizeF(), 11.25);
+        QVERIFY(form.startButton()->font().bold());
+        QCOMPARE(form.fileListView()->font().pointSizeF(), 9.0);
         QCOMPARE(form.font().family(), QStringLiteral("Arial"));
         QCOMPARE(form.palette().color(QPalette::Window), QColor(Qt::white));
     }
 
     void tabOrderStartsAtTheList() {
         Program program;
-        Form1 form(program.context);
+        MainWindow form(program.context);
         QList<QWidget*> order;
-        for (QWidget* w = form.ListView1; order.size() < 8; w = w->nextInFocusChain()) {
+        for (QWidget* w = form.fileListView(); order.size() < 8; w = w->nextInFocusChain()) {
             if (w->parentWidget() == &form)
                 order << w;
         }
-        const QList<QWidget*> expected = {form.ListView1,   form.ProgressBar1, form.PushButton5,
-                                          form.PushButton1, form.PushButton3,  form.PushButton7,
-                                          form.PushButton8, form.PushButton2};
+        const QList<QWidget*> expected = {form.fileListView(),      form.progressBar(),
+                                          form.helpButton(),        form.addFilesButton(),
+                                          form.addFolderButton(),   form.clearListButton(),
+                                          form.loadSamplesButton(), form.startButton()};
         QCOMPARE(order, expected);
     }
 
     void startUpWithoutOptionalFiles() {
         Program program;
-        Form1 form(program.context);
-        QCOMPARE(form.ListView1->columnCount(), 0);
-        form.Form_Load();
+        MainWindow form(program.context);
+        QCOMPARE(form.fileListView()->columnCount(), 0);
+        form.load();
 
         QVERIFY(program.ui.messages.isEmpty());
         QCOMPARE(form.windowTitle(), QStringLiteral("Tarnwick"));
         QCOMPARE(program.context.appTitle, QStringLiteral("Tarnwick"));
         QVERIFY(!form.windowIcon().isNull());
         QVERIFY(!form.pointer().hasCustomCursor());
-        QCOMPARE(form.ListView1->columnCount(), 1);
-        QCOMPARE(form.ListView1->headerItem()->text(0), QStringLiteral("TGA File(s)"));
-        QCOMPARE(form.ListView1->columnWidth(0), 467); // 7000 twips
+        QCOMPARE(form.fileListView()->columnCount(), 1);
+        QCOMPARE(form.fileListView()->headerItem()->text(0), QStringLiteral("TGA File(s)"));
+        QCOMPARE(form.fileListView()->columnWidth(0), 467); // 7000 twips
         QCOMPARE(form.palette().color(QPalette::Window), QColor(Qt::white));
         QVERIFY(form.styleSheet().isEmpty());
     }
@@ -120,8 +125,8 @@ private slots:
         Program program;
         WriteCursorFile(program.folder.filePath("HAND-M.CUR"), handImage(), 15, 5);
         writeFile(program.folder.filePath("x/o.cjs"), "QPushButton { color: rgb(1, 2, 3); }");
-        Form1 form(program.context);
-        form.Form_Load();
+        MainWindow form(program.context);
+        form.load();
 
         QVERIFY(program.ui.messages.isEmpty());
         QVERIFY(form.pointer().hasCustomCursor());
@@ -136,21 +141,21 @@ private slots:
     void unreadableCursorIsReportedAndStartUpGoesOn() {
         Program program;
         writeFile(program.folder.filePath("HAND-M.CUR"), "not a cursor at all");
-        Form1 form(program.context);
-        form.Form_Load();
+        MainWindow form(program.context);
+        form.load();
 
         QCOMPARE(program.ui.messages.size(), 1);
         QVERIFY(program.ui.messages[0].text.contains(kLoad + QStringLiteral("at line 108\r\r")));
         QVERIFY(!form.pointer().hasCustomCursor());
-        QCOMPARE(form.ListView1->headerItem()->text(0), QStringLiteral("TGA File(s)"));
-        QCOMPARE(form.ListView1->columnWidth(0), 467);
+        QCOMPARE(form.fileListView()->headerItem()->text(0), QStringLiteral("TGA File(s)"));
+        QCOMPARE(form.fileListView()->columnWidth(0), 467);
     }
 
     void skinPathThatIsNoFileIsIgnored() {
         Program program;
         QDir(program.folder.path()).mkpath("x/o.cjs");
-        Form1 form(program.context);
-        form.Form_Load();
+        MainWindow form(program.context);
+        form.load();
         QVERIFY(program.ui.messages.isEmpty());
         QCOMPARE(form.palette().color(QPalette::Window), QColor(Qt::white));
         QVERIFY(form.styleSheet().isEmpty());
@@ -164,39 +169,39 @@ private slots:
             QSKIP("no /proc/self/mem to stand in for an unreadable skin file");
         QDir(program.folder.path()).mkpath("x");
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), program.folder.filePath("x/o.cjs")));
-        Form1 form(program.context);
-        form.Form_Load();
+        MainWindow form(program.context);
+        form.load();
 
         QCOMPARE(program.ui.messages.size(), 1);
         QVERIFY(program.ui.messages[0].text.contains(kLoad + QStringLiteral("at line 100\r\r")));
         QVERIFY(form.styleSheet().isEmpty());
         QCOMPARE(form.windowTitle(), QStringLiteral("Tarnwick"));
         QCOMPARE(program.context.appTitle, QStringLiteral("Tarnwick"));
-        QCOMPARE(form.ListView1->headerItem()->text(0), QStringLiteral("TGA File(s)"));
-        QCOMPARE(form.ListView1->columnWidth(0), 467);
+        QCOMPARE(form.fileListView()->headerItem()->text(0), QStringLiteral("TGA File(s)"));
+        QCOMPARE(form.fileListView()->columnWidth(0), 467);
     }
 
     void hoverRuleNeverReplacesTheHourglass() {
         Program program;
-        Form1 form(program.context);
-        form.Form_Load();
+        MainWindow form(program.context);
+        form.load();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-        QTest::mouseMove(form.PushButton2);
+        QTest::mouseMove(form.startButton());
         QCOMPARE(form.pointer().value(), int(kPointerCustom));
         QCOMPARE(form.cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseMove(&form, QPoint(2, 2));
         QCOMPARE(form.pointer().value(), int(kPointerDefault));
-        QTest::mouseMove(form.PushButton8);
+        QTest::mouseMove(form.loadSamplesButton());
         QCOMPARE(form.pointer().value(), int(kPointerCustom));
-        QTest::mouseMove(form.ListView1->viewport(), QPoint(20, 20));
+        QTest::mouseMove(form.fileListView()->viewport(), QPoint(20, 20));
         QCOMPARE(form.pointer().value(), int(kPointerDefault));
 
         form.pointer().set(kPointerBusy);
         for (QWidget* over :
-             {static_cast<QWidget*>(form.PushButton1), static_cast<QWidget*>(&form),
-              form.ListView1->viewport(), static_cast<QWidget*>(form.PushButton5)}) {
+             {static_cast<QWidget*>(form.addFilesButton()), static_cast<QWidget*>(&form),
+              form.fileListView()->viewport(), static_cast<QWidget*>(form.helpButton())}) {
             QTest::mouseMove(over, QPoint(3, 3));
             QCOMPARE(form.pointer().value(), int(kPointerBusy));
             QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
@@ -205,10 +210,10 @@ private slots:
 
     void helpShowsTheContactNoticeUnderTheAppTitle() {
         Program program;
-        Form1 form(program.context);
-        form.Form_Load();
+        MainWindow form(program.context);
+        form.load();
         program.context.appTitle = QStringLiteral("App Title Not Caption");
-        QTest::mouseClick(form.PushButton5, Qt::LeftButton);
+        QTest::mouseClick(form.helpButton(), Qt::LeftButton);
         QCOMPARE(program.ui.messages.size(), 1);
         const ShownMessage& box = program.ui.messages[0];
         QCOMPARE(box.text, QStringLiteral("Questions? Please contact Team Vantorel at "
@@ -220,8 +225,8 @@ private slots:
 
     void fileListAddressesItemsFromOne() {
         Program program;
-        Form1 form(program.context);
-        form.Form_Load();
+        MainWindow form(program.context);
+        form.load();
         FileList& list = form.fileList();
         QCOMPARE(list.count(), 0);
         QVERIFY(!ListContains(list, QStringLiteral("/a/b.tga")));
@@ -229,7 +234,7 @@ private slots:
         list.add(QStringLiteral("/a/B.tga"));
         list.add(QStringLiteral("/a/b.tga"));
         QCOMPARE(list.count(), 3);
-        QCOMPARE(form.ListView1->topLevelItemCount(), 3);
+        QCOMPARE(form.fileListView()->topLevelItemCount(), 3);
         QCOMPARE(list.itemText(1), QStringLiteral("/a/b.tga"));
         QCOMPARE(list.itemText(2), QStringLiteral("/a/B.tga"));
         QVERIFY(ListContains(list, QStringLiteral("/a/B.tga")));
@@ -239,7 +244,7 @@ private slots:
 
     void closingEndsTheProgram() {
         Program program;
-        Form1 form(program.context);
+        MainWindow form(program.context);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(!QuitRequested());
@@ -249,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(Form1Test)
-#include "tst_form1.moc"
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

@@ -1,19 +1,71 @@
-#include "TgaFixtures.h"
+#include "TgaFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <random>
 
+namespace {
+void put16(QByteArray& out, int value) {
+    out.append(static_cast<char>(value & 0xff));
+    out.append(static_cast<char>((value >> 8) & 0xff));
+}
+
+QByteArray greedyRle(int width, int height, int pixelBytes, const QByteArray& pixels) {
+    QByteArray out;
+    for (int y = 0; y < height; ++y) {
+        const char* row = pixels.constData() + qsizetype(y) * width * pixelBytes;
+        int x = 0;
+        while (x < width) {
+            int run = 1;
+            while (x + run < width && run < 128 &&
+                   std::equal(row + x * pixelBytes, row + (x + 1) * pixelBytes,
+                              row + (x + run) * pixelBytes))
+                ++run;
+            out.append(static_cast<char>(run >= 2 ? 0x80 | (run - 1) : 0));
+            out.append(row + x * pixelBytes, pixelBytes);
+            x += run >= 2 ? run : 1;
+        }
+    }
+    return out;
+}
+} // namespace
+
+QByteArray EncodeTga(const TgaLayout& layout, int width, int height, const QByteArray& pixels) {
+    QByteArray out;
+    out.append(static_cast<char>(layout.id.size()));
+    out.append(static_cast<char>(layout.colourMap.isEmpty() ? 0 : 1));
+    out.append(static_cast<char>(layout.type));
+    put16(out, 0);
+    put16(out, static_cast<int>(layout.colourMap.size() / 3));
+    out.append(static_cast<char>(layout.colourMap.isEmpty() ? 0 : 24));
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, width);
+    put16(out, height);
+    out.append(static_cast<char>(layout.bitsPerPixel));
+    out.append(static_cast<char>(layout.descriptor));
+    out += layout.id;
+    out += layout.colourMap;
+    if (layout.type & 8)
+        out += greedyRle(width, height, (layout.bitsPerPixel + 7) / 8, pixels);
+    else
+        out += pixels;
+    if (layout.footer) {
+        out += QByteArray(8, '\0');                 // no extension area, no developer area
+        out += QByteArray("TRUEVISION-XFILE.", 18); // with its NUL
+    }
+    return out;
+}
+
 QByteArray MakeTga(int width, int height, int bytesPerPixel, unsigned seed) {
-    QByteArray file(18, '\0');
-    file[2] = static_cast<char>(bytesPerPixel == 1 ? 3 : 2);
-    file[12] = static_cast<char>(width & 0xff);
-    file[13] = static_cast<char>(width >> 8);
-    file[14] = static_cast<char>(height & 0xff);
-    file[15] = static_cast<char>(height >> 8);
-    file[16] = static_cast<char>(bytesPerPixel * 8);
-    file[17] = static_cast<char>(bytesPerPixel == 4 ? 8 : 0);
+    TgaLayout layout;
+    layout.type = bytesPerPixel == 1 ? 3 : 2;
+    layout.bitsPerPixel = bytesPerPixel * 8;
+    layout.descriptor = bytesPerPixel == 4 ? 8 : 0;
+    QByteArray pixels;
+    pixels.reserve(qsizetype(width) * height * bytesPerPixel);
     std::mt19937 random(seed);
     QByteArray pixel(bytesPerPixel, '\0');
     for (int y = 0; y < height; ++y) {
@@ -25,11 +77,11 @@ QByteArray MakeTga(int width, int height, int bytesPerPixel, unsigned seed) {
                 // Long runs mostly, single noisy pixels now and then.
                 runLeft = random() % 4 == 0 ? 1 : 1 + static_cast<int>(random() % 40);
             }
-            file += pixel;
+            pixels += pixel;
             --runLeft;
         }
     }
-    return file;
+    return EncodeTga(layout, width, height, pixels);
 }
 
 TgaPixels DecodeTga(const QByteArray& file) {

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/AppContext.h"
+#include "common/WindowPointer.h"
+#include "filelist/TreeWidgetFileList.h"
+
+#include <QWidget>
+#include <optional>
+
+class CaptionedProgressBar;
+class FileListEvents;
+class QPushButton;
+class QTreeWidget;
+
+// The main window: the list of input files and the commands that fill it and reduce
+// it. Handlers wire the controls to the subsystems; the logic lives there. "Start
+// Reducing" is only announced: the run belongs to whoever joins this window to the
+// results window.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+
+    // The start-up sequence; a failing step is reported and the next one runs.
+    void load();
+
+    AppContext& context() { return context_; }
+    WindowPointer& pointer() { return pointer_; }
+    EditableFileList& fileList() { return *fileList_; }
+    FileListEvents& fileListEvents() { return *fileListEvents_; }
+
+    QPushButton* helpButton() const { return helpButton_; }
+    QTreeWidget* fileListView() const { return fileListView_; }
+    QPushButton* addFilesButton() const { return addFilesButton_; }
+    QPushButton* addFolderButton() const { return addFolderButton_; }
+    QPushButton* clearListButton() const { return clearListButton_; }
+    QPushButton* loadSamplesButton() const { return loadSamplesButton_; }
+    QPushButton* startButton() const { return startButton_; }
+    CaptionedProgressBar* progressBar() const { return progressBar_; }
+
+    void onHelp();
+    void onAddFiles();
+    void onAddFolder();
+    void onClearList();
+    void onLoadSamples();
+
+signals:
+    // "Start Reducing" was clicked.
+    void startReducingRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPushButton* addButton(const QString& caption, int left, int top, int width);
+
+    AppContext& context_;
+    WindowPointer pointer_;
+    QPushButton* helpButton_;
+    QTreeWidget* fileListView_;
+    QPushButton* addFilesButton_;
+    QPushButton* addFolderButton_;
+    QPushButton* clearListButton_;
+    QPushButton* loadSamplesButton_;
+    QPushButton* startButton_;
+    CaptionedProgressBar* progressBar_;
+    std::optional<TreeWidgetFileList> fileList_;
+    FileListEvents* fileListEvents_;
+};

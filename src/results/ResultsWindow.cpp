@@ -1,0 +1,232 @@
+#include "results/ResultsWindow.h"
+
+#include "common/ApplicationError.h"
+#include "common/ButtonFaceColours.h"
+#include "common/DeferredSettings.h"
+#include "common/ErrorTrap.h"
+#include "common/FileHelpers.h"
+#include "common/FileSizes.h"
+#include "common/LocationTexts.h"
+#include "common/Paths.h"
+#include "common/ProgramIcon.h"
+#include "common/Quit.h"
+#include "common/Settings.h"
+#include "common/Twips.h"
+#include "common/WindowFont.h"
+#include "common/WindowWidgets.h"
+#include "results/DesktopFolder.h"
+#include "results/SaveResults.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+const QString kFailToReduce = QStringLiteral("Fail to reduce");
+const QString kOutputFolderKey = QStringLiteral("Output Folder");
+const QString kLastFolderDotKey = QStringLiteral("LastFolderDot");
+
+void setColumn(QTreeWidget& list, int column, const QString& header) {
+    if (list.columnCount() < column + 1)
+        list.setColumnCount(column + 1);
+    list.headerItem()->setText(column, header);
+}
+} // namespace
+
+ResultsWindow::ResultsWindow(AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      context_(context), pointer_(*this) {
+    setFixedSize(Twips(8040), Twips(4740));
+    setFont(ArialBold(9));
+    setMouseTracking(true);
+
+    // The load steps add the columns; until then the list has none.
+    resultList_ = AddReportList(this, this, {120, 120, 7800, 3135});
+
+    outputFolderFrame_ = new QGroupBox(QStringLiteral("Save File(s) To This Folder"), this);
+    outputFolderFrame_->setGeometry(Twips(120), Twips(3300), Twips(7800), Twips(810));
+    outputFolderFrame_->setMouseTracking(true);
+    outputFolderFrame_->installEventFilter(this);
+
+    outputFolderEdit_ = new QLineEdit(outputFolderFrame_);
+    outputFolderEdit_->setGeometry(Twips(240), Twips(300), Twips(6540), Twips(345));
+    outputFolderEdit_->setMouseTracking(true);
+    outputFolderEdit_->installEventFilter(this);
+
+    browseButton_ =
+        AddButton(outputFolderFrame_, this, QStringLiteral("..."), {6960, 300, 600, 345}, 11.25);
+    backButton_ = AddButton(this, this, QStringLiteral("< Back"), {120, 4220, 3840, 405}, 11.25);
+    saveButton_ =
+        AddButton(this, this, QStringLiteral("Save Results"), {4080, 4220, 3840, 405}, 11.25);
+
+    setTabOrder(resultList_, outputFolderEdit_);
+    setTabOrder(outputFolderEdit_, browseButton_);
+    setTabOrder(browseButton_, backButton_);
+    setTabOrder(backButton_, saveButton_);
+    setTabOrder(saveButton_, outputFolderFrame_);
+
+    connect(outputFolderEdit_, &QLineEdit::textChanged, this,
+            &ResultsWindow::onOutputFolderChanged);
+    connect(saveButton_, &QPushButton::clicked, this, &ResultsWindow::onSave);
+    connect(browseButton_, &QPushButton::clicked, this, &ResultsWindow::onBrowseOutputFolder);
+    connect(backButton_, &QPushButton::clicked, this, &ResultsWindow::onBack);
+}
+
+ResultsWindow::~ResultsWindow() = default;
+
+void ResultsWindow::load() {
+    ErrorTrap trap(context_.ui, location::kResultsWindowLoad);
+    const QString cursorFile = context_.programFolder + QStringLiteral("/HAND-M.CUR");
+
+    trap.step(100, [&] { SetButtonFaceColours(*this); });
+    trap.step(104, [&] { setWindowTitle(QString::fromLatin1(kProductTitle)); });
+    trap.step(104, [&] { setWindowIcon(ProgramIcon()); });
+    if (trap.test(106, [&] { return FileExists(cursorFile); }))
+        trap.step(108, [&] { pointer_.setCustomCursor(LoadCursorFile(cursorFile)); });
+    // The default is worked out first, so a desktop that cannot be found fails the whole
+    // step and leaves the field empty even when a folder is stored.
+    trap.step(110, [&] {
+        outputFolderEdit_->setText(ReadSetting(kOutputFolderKey, GetDesktopFolder()));
+    });
+    trap.step(112, [&] { setColumn(*resultList_, 0, QStringLiteral("Preview")); });
+    trap.step(114, [&] { setColumn(*resultList_, 1, QStringLiteral("Size Before")); });
+    trap.step(116, [&] { setColumn(*resultList_, 2, QStringLiteral("Size After")); });
+    trap.step(118, [&] { resultList_->setColumnWidth(0, Twips(5000)); });
+    trap.step(120, [&] { resultList_->setColumnWidth(1, Twips(1300)); });
+    trap.step(122, [&] { resultList_->setColumnWidth(2, Twips(1300)); });
+}
+
+void ResultsWindow::showRun(RunResults results) {
+    run_ = std::move(results);
+    resultList_->clear();
+    for (const RunRow& row : run_.rows) {
+        auto* item = new QTreeWidgetItem(
+            QStringList{FileNamePart(row.input), FormatFileSize(row.sizeBefore),
+                        row.reduced() ? FormatFileSize(*row.sizeAfter) : kFailToReduce});
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        resultList_->addTopLevelItem(item);
+    }
+}
+
+void ResultsWindow::onOutputFolderChanged() {
+    // Every change is stored as it stands, but written once typing rests, so a large
+    // store never holds up the keys. A store that cannot be written loses only this
+    // remembered value; the field keeps working.
+    WriteSettingSoon(kOutputFolderKey, outputFolderEdit_->text());
+}
+
+void ResultsWindow::onSave() {
+    // One save at a time: a second click while saving pumps events is dropped.
+    if (saving_)
+        return;
+    saving_ = true;
+    // The folder is taken once, so typing in the field during a long save cannot send
+    // half of the copies elsewhere.
+    SaveResults(context_.ui, context_.appTitle, outputFolderEdit_->text(), run_);
+    saving_ = false;
+    if (closePending_) {
+        closePending_ = false;
+        backPending_ = false;
+        close();
+    } else if (backPending_) {
+        backPending_ = false;
+        onBack();
+    }
+}
+
+void ResultsWindow::onBrowseOutputFolder() {
+    ErrorTrap trap(context_.ui, location::kBrowseOutputFolder);
+    QString folder;
+    trap.step(100, [&] {
+        folder = context_.ui.browseForFolder(this, QStringLiteral("Please select folder:"),
+                                             ReadSetting(kLastFolderDotKey, QString()));
+    });
+    if (trap.test(102, [&] { return folder.isEmpty(); }))
+        return;
+    bool endsInSeparator = false;
+    trap.step(104, [&] {
+        WriteSetting(kLastFolderDotKey, folder);
+        endsInSeparator = EndsWithSeparator(folder);
+    });
+    // A drive or file-system root comes back with its separator; any other folder gets one.
+    if (!endsInSeparator)
+        trap.step(106, [&] {
+            outputFolderEdit_->setText(QDir::toNativeSeparators(folder) + NativeSeparator());
+        });
+    else
+        trap.step(108, [&] { outputFolderEdit_->setText(QDir::toNativeSeparators(folder)); });
+}
+
+void ResultsWindow::onBack() {
+    if (saving_) {
+        backPending_ = true;
+        return;
+    }
+    ErrorTrap trap(context_.ui, location::kBack);
+    deleteWorkingFiles(trap, 106);
+    trap.step(108, [&] { PumpEvents(); });
+    trap.step(110, [&] { PumpEvents(); });
+    trap.step(112, [&] { emit backToMainWindow(); });
+    trap.step(114, [&] { hide(); });
+}
+
+void ResultsWindow::deleteWorkingFiles(ErrorTrap& trap, int folderStep) {
+    // Both ways out of the window count the files at step 100 and delete each at 102;
+    // only the step that closes the loop and removes the run's folder differs.
+    qsizetype n = 0;
+    trap.step(100, [&] { n = run_.rows.size(); });
+    for (qsizetype i = 0; i < n; ++i)
+        trap.step(102, [&] { RemoveFile(run_.rows.value(i).workingFile); });
+    trap.step(folderStep, [&] { run_.removeFolder(); });
+}
+
+void ResultsWindow::cleanUpOnClose() {
+    ErrorTrap trap(context_.ui, location::kResultsWindowClose);
+    deleteWorkingFiles(trap, 104);
+    trap.step(106, [&] { PumpEvents(); });
+    trap.step(108, [&] { PumpEvents(); });
+}
+
+bool ResultsWindow::overChildOfFrame(QEvent* event) const {
+    // A move that a control inside the frame leaves unhandled reaches the frame too;
+    // only the frame's own surface asks for the default pointer.
+    if (event->type() != QEvent::MouseMove)
+        return false;
+    return outputFolderFrame_->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) !=
+           nullptr;
+}
+
+bool ResultsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+        if (qobject_cast<QPushButton*>(watched))
+            pointer_.hover(kPointerCustom);
+        else if (watched == resultList_->viewport() || watched == outputFolderEdit_)
+            pointer_.hover(kPointerDefault);
+        else if (watched == outputFolderFrame_ && !overChildOfFrame(event))
+            pointer_.hover(kPointerDefault);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ResultsWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (!childAt(event->position().toPoint()))
+        pointer_.hover(kPointerDefault);
+    QWidget::mouseMoveEvent(event);
+}
+
+void ResultsWindow::closeEvent(QCloseEvent* event) {
+    if (saving_) {
+        // The save is in the middle of its rows; the window closes when it is done.
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    cleanUpOnClose();
+    event->accept();
+    RequestQuit();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/AppContext.h"
+#include "common/WindowPointer.h"
+#include "reduce/RunResults.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+class ErrorTrap;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+// The results window: one row per file of the last run with its sizes before and after,
+// the output folder, and the ways out ("Save Results", "< Back", closing). It is created
+// by the first run and afterwards only hidden and shown. It never sees the main window:
+// going back is a signal the application connects.
+class ResultsWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ResultsWindow(AppContext& context, QWidget* parent = nullptr);
+    ~ResultsWindow() override;
+
+    // The load steps; a failing step is reported and the next one runs.
+    void load();
+
+    WindowPointer& pointer() { return pointer_; }
+    // Shows the rows of a finished run and keeps it: its working files are what
+    // "Save Results" copies, and they go when the window is left.
+    void showRun(RunResults results);
+    const RunResults& run() const { return run_; }
+    // The run's private folder, or the empty text when no run has kept one.
+    QString runFolderPath() const { return run_.folderPath(); }
+
+    QTreeWidget* resultList() const { return resultList_; }
+    QGroupBox* outputFolderFrame() const { return outputFolderFrame_; }
+    QLineEdit* outputFolderEdit() const { return outputFolderEdit_; }
+    QPushButton* browseButton() const { return browseButton_; }
+    QPushButton* backButton() const { return backButton_; }
+    QPushButton* saveButton() const { return saveButton_; }
+
+    void onOutputFolderChanged();
+    void onSave();
+    void onBrowseOutputFolder();
+    void onBack();
+    // The close request: deletes the working files; never refuses.
+    void cleanUpOnClose();
+
+    bool saving() const { return saving_; }
+
+signals:
+    // "< Back" has cleaned up and asks for the main window.
+    void backToMainWindow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool overChildOfFrame(QEvent* event) const;
+    void deleteWorkingFiles(ErrorTrap& trap, int folderStep);
+    AppContext& context_;
+    QTreeWidget* resultList_;
+    QGroupBox* outputFolderFrame_; // "Save File(s) To This Folder"
+    QLineEdit* outputFolderEdit_;
+    QPushButton* browseButton_; // "..."
+    QPushButton* backButton_;
+    QPushButton* saveButton_;
+    WindowPointer pointer_;
+    RunResults run_;
+    // "< Back" and closing that arrive while a save pumps events wait for its end.
+    bool saving_ = false;
+    bool backPending_ = false;
+    bool closePending_ = false;
+};
