@@ -12,6 +12,7 @@
 #include "common/Quit.h"
 #include "common/Ui.h"
 #include "reduce/ConverterImage.h"
+#include "reduce/PlacedConverter.h"
 #include "reduce/RunAndWait.h"
 #include "reduce/RunFolder.h"
 #include "reduce/WorkingName.h"
@@ -45,6 +46,7 @@ std::optional<RunResults> RunBatch(BatchRunHost& host) {
     QByteArray image;
     trap.step(106, [&] { image = host.converterImage(); });
     QString folder;
+    PlacedConverter placed;
     trap.step(108, [&] {
         auto runFolder = std::make_unique<RunFolder>();
         const QString made = runFolder->path();
@@ -53,17 +55,12 @@ std::optional<RunResults> RunBatch(BatchRunHost& host) {
         if (made.isEmpty())
             throw ApplicationError(error);
         folder = made;
-        const QString converter = JoinNativePath(folder, ConverterFileName());
-        if (!FileExists(converter))
-            PlaceConverter(image, converter);
+        placed.place(image, folder);
     });
     // Without a private folder there is no converter to start and no place for working
     // files: every file then fails, as it would with an unwritable temporary folder.
     QString converter;
-    trap.step(110, [&] {
-        if (!folder.isEmpty())
-            converter = JoinNativePath(folder, ConverterFileName());
-    });
+    trap.step(110, [&] { converter = placed.program(); });
 
     int n = 0;
     trap.step(112, [&] { n = host.inputs.count(); });
@@ -120,7 +117,7 @@ std::optional<RunResults> RunBatch(BatchRunHost& host) {
             trap.step(158, [&] { results.rows[row].sizeAfter.reset(); });
     }
 
-    trap.step(162, [&] { RemoveFile(converter); });
+    trap.step(162, [&] { placed.remove(); });
     trap.step(164, [&] { host.setMainPointer(kPointerDefault); });
     trap.step(166, [&] { host.progress.setPosition(0); });
     trap.step(168, [&] { host.progress.setCaption(QStringLiteral("Progress Bar")); });

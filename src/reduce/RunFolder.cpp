@@ -1,12 +1,11 @@
 #include "reduce/RunFolder.h"
 
-#include "common/Paths.h"
+#include "reduce/StaleRunFolders.h"
 #include "reduce/TempFolder.h"
 
 #include <QFile>
 
-RunFolder::RunFolder()
-    : dir_(JoinNativePath(TemporaryFolder(), QStringLiteral("tarnwick-XXXXXX"))) {
+RunFolder::RunFolder() : dir_(RunFolderTemplate(TemporaryFolder())) {
     // QTemporaryDir already creates owner-only folders; say so explicitly, since the
     // safety of everything started from here rests on it.
     if (dir_.isValid())

@@ -2,6 +2,7 @@
 
 #include "common/ApplicationError.h"
 #include "common/ButtonFaceColours.h"
+#include "common/DeferredSettings.h"
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
 #include "common/FileSizes.h"
@@ -113,12 +114,10 @@ void ResultsWindow::showRun(RunResults results) {
 }
 
 void ResultsWindow::onOutputFolderChanged() {
-    // Every change is stored as it stands, intermediate texts of typing included. A store
-    // that cannot be written loses only this remembered value; the field keeps working.
-    try {
-        WriteSetting(kOutputFolderKey, outputFolderEdit_->text());
-    } catch (const ApplicationError&) {
-    }
+    // Every change is stored as it stands, but written once typing rests, so a large
+    // store never holds up the keys. A store that cannot be written loses only this
+    // remembered value; the field keeps working.
+    WriteSettingSoon(kOutputFolderKey, outputFolderEdit_->text());
 }
 
 void ResultsWindow::onSave() {

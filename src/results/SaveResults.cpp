@@ -4,46 +4,28 @@
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
 #include "common/LocationTexts.h"
-#include "common/Paths.h"
 #include "common/Quit.h"
+#include "common/SafeCopy.h"
 #include "common/Ui.h"
 #include "results/ReducedFileName.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+constexpr int kCopyStep = 132;
+
+[[noreturn]] void FolderGone(const QString& folder) {
+    throw ApplicationError(
+        QStringLiteral("Cannot save into \"%1\": the folder no longer exists").arg(folder));
+}
+} // namespace
 
 void CopyResultFile(const QString& source, const QString& destination) {
-    QFile in(source);
-    if (source.isEmpty() || !in.open(QIODevice::ReadOnly))
-        throw ApplicationError(QStringLiteral("File not found"));
-
-    const QFileInfo target(destination);
-    // Read-only is judged by the file's own write bit, as the platform's read-only
-    // attribute would be, so that even an administrator's save leaves it alone.
-    if (target.isDir() || (target.exists() && (!(target.permissions() & QFileDevice::WriteOwner) ||
-                                               !target.isWritable())))
-        throw ApplicationError(QStringLiteral("Permission denied"));
-
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        throw ApplicationError(out.errorString());
-    QByteArray buffer(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = in.read(buffer.data(), buffer.size());
-        if (got < 0) {
-            out.cancelWriting();
-            throw ApplicationError(in.errorString());
-        }
-        if (got == 0)
-            break;
-        if (out.write(buffer.constData(), got) != got)
-            break; // the error is kept and reported by commit
-    }
-    if (!out.commit())
-        throw ApplicationError(out.errorString());
+    CopyFileSafely(source, destination);
 }
 
 void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
@@ -57,24 +39,69 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
         return;
     }
     qsizetype n = 0;
-    trap.step(108, [&] { n = run.rows.size(); });
-    QSet<QString> written;
-    for (qsizetype i = 0; i < n && !QuitRequested(); ++i) {
+    std::optional<TargetFolder> folder;
+    if (!trap.step(108, [&] {
+            n = run.rows.size();
+            folder.emplace(outputFolder);
+        }))
+        return;
+
+    // A failure that comes from the folder having gone ends the save with one report
+    // instead of one per remaining row.
+    bool gone = false;
+    const auto inFolder = [&](const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const ApplicationError&) {
+            if (folder->stillThere())
+                throw;
+            gone = true;
+            FolderGone(outputFolder);
+        }
+    };
+
+    // Every copy is written under a temporary name first; the whole batch then goes to
+    // disk in one pass and only after that gets its final names. Each copy is thus whole
+    // and on disk before its name appears, without one wait for the disk per file.
+    std::vector<StagedCopy> staged;
+    QSet<QString> names;
+    for (qsizetype i = 0; i < n && !gone && !QuitRequested(); ++i) {
         trap.step(110, [&] { PumpEvents(); });
         QString name;
         if (!trap.step(120, [&] { name = ReducedFileName(run.rows[i].input); }))
             continue; // no name, nothing to write: the report above is the row's only one
         QString destination;
-        trap.step(130, [&] { destination = JoinNativePath(outputFolder, name); });
-        trap.step(132, [&] {
-            // Two inputs with the same name meet at the same destination: the first
-            // one's copy is kept and the later row is reported.
-            const QString key = QDir::cleanPath(QFileInfo(destination).absoluteFilePath());
-            if (written.contains(key))
-                throw ApplicationError(QStringLiteral("File already exists"));
-            CopyResultFile(run.rows[i].workingFile, destination);
-            written.insert(key);
+        trap.step(130, [&] { destination = QDir(outputFolder).filePath(name); });
+        trap.step(kCopyStep, [&] {
+            inFolder([&] {
+                if (!folder->stillThere())
+                    throw ApplicationError(QString());
+                // Two inputs with the same name meet at the same destination: the first
+                // one's copy is kept and the later row is reported.
+                if (names.contains(name))
+                    throw ApplicationError(
+                        QStringLiteral("Cannot save \"%1\": File already exists").arg(destination));
+                staged.emplace_back(*folder, run.rows[i].workingFile, name);
+                names.insert(name);
+            });
         });
     }
+    if (gone || QuitRequested())
+        return; // the temporaries go with `staged`; nothing half-saved gets a name
+
+    if (!staged.empty() &&
+        !trap.step(kCopyStep, [&] { inFolder([&] { folder->syncContents(); }); })) {
+        if (gone)
+            return;
+        // The batch did not reach the disk whole: find out file by file which copies did.
+        std::erase_if(
+            staged, [&](StagedCopy& copy) { return !trap.step(kCopyStep, [&] { copy.sync(); }); });
+    }
+    for (StagedCopy& copy : staged) {
+        trap.step(kCopyStep, [&] { inFolder([&] { copy.commit(); }); });
+        if (gone)
+            return;
+    }
+    trap.step(kCopyStep, [&] { folder->syncEntries(); });
     trap.step(136, [&] { ui.message(QStringLiteral("Done."), appTitle); });
 }

@@ -1,11 +1,32 @@
 #include "IsolatedSettings.h"
+#include "SmallFileSystem.h"
 #include "common/ApplicationError.h"
+#include "common/DeferredSettings.h"
 #include "common/Settings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+quint64 Inode(const QString& path) {
+    struct stat info {};
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// What the store's file holds, read past every cache.
+QString StoredValue(const QString& store, const QString& key) {
+    QTemporaryDir copy;
+    QFile::copy(store, copy.filePath("copy.ini"));
+    return QSettings(copy.filePath("copy.ini"), QSettings::IniFormat).value(key).toString();
+}
+} // namespace
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -70,6 +91,90 @@ private slots:
         file.close();
         QVERIFY_THROWS_EXCEPTION(ApplicationError,
                                  ReadSetting(QStringLiteral("Snapshot"), QString()));
+    }
+
+    void failedWriteIsReportedAndLaterReadsStillWork_data() {
+        QTest::addColumn<QString>("blocker");
+        QTest::newRow("folder in the store's place") << "folder";
+        QTest::newRow("read-only store") << "read-only";
+    }
+    void failedWriteIsReportedAndLaterReadsStillWork() {
+        QFETCH(QString, blocker);
+        IsolatedSettings isolated;
+        std::optional<SmallFileSystem> small;
+        const QString store = isolated.folder() + QStringLiteral("/Vantorel/Tarnwick.conf");
+        QString kept = QStringLiteral("tga"); // what "Extension" reads after the failure
+        if (blocker == "folder") {
+            QVERIFY(QDir().mkpath(store));
+        } else {
+            // Root writes a read-only file anyway: only a read-only file system stops it.
+            small.emplace(QStringList{QStringLiteral("size=1m")});
+            if (!small->mounted())
+                QSKIP(qPrintable(small->reason()));
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, small->path());
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, small->path());
+            WriteSetting(QStringLiteral("Extension"), QStringLiteral("png"));
+            QVERIFY(small->makeReadOnly());
+            kept = QStringLiteral("png");
+        }
+
+        QString failure;
+        try {
+            WriteSetting(QStringLiteral("LastFolder"), QStringLiteral("/srv/art"));
+        } catch (const ApplicationError& e) {
+            failure = e.description();
+        }
+        QVERIFY2(
+            failure.startsWith(QStringLiteral("Cannot store the setting \"LastFolder\" in \"")),
+            qPrintable(failure));
+        QVERIFY2(failure.endsWith(blocker == "folder"
+                                      ? QStringLiteral("\": Is a directory")
+                                      : QStringLiteral("\": Read-only file system")),
+                 qPrintable(failure));
+        // Later reads return what is stored, or the default, and never fail.
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(ReadSetting(QStringLiteral("Extension"), QStringLiteral("tga")), kept);
+            QCOMPARE(ReadSetting(QStringLiteral("LastFolder"), QStringLiteral("none")),
+                     QStringLiteral("none"));
+        }
+        if (small) {
+            // Put back so the cleanup can unmount it.
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, isolated.folder());
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, isolated.folder());
+        }
+    }
+
+    void laterWritesAreStoredTogetherAndSeenAtOnce() {
+        IsolatedSettings isolated;
+        WriteSetting(QStringLiteral("Extension"), QStringLiteral("tga"));
+        const QString store =
+            QSettings(QStringLiteral("Vantorel"), QStringLiteral("Tarnwick")).fileName();
+        const QDateTime written = QFileInfo(store).lastModified();
+        const quint64 inode = Inode(store);
+        for (const char* text : {"/", "/s", "/sr", "/srv"})
+            WriteSettingSoon(QStringLiteral("Output Folder"), QString::fromLatin1(text));
+        QCOMPARE(ReadSetting(QStringLiteral("Output Folder"), QString()), QStringLiteral("/srv"));
+        QCOMPARE(Inode(store), inode); // not written yet
+        QCOMPARE(QFileInfo(store).lastModified(), written);
+        // Written by itself a little later, once.
+        QTRY_VERIFY(Inode(store) != inode);
+        QCOMPARE(StoredValue(store, QStringLiteral("Output Folder")), QStringLiteral("/srv"));
+    }
+
+    void flushWritesWhatIsWaiting() {
+        IsolatedSettings isolated;
+        WriteSettingSoon(QStringLiteral("Output Folder"), QStringLiteral("/out/"));
+        FlushSettings();
+        const QString store =
+            QSettings(QStringLiteral("Vantorel"), QStringLiteral("Tarnwick")).fileName();
+        QCOMPARE(StoredValue(store, QStringLiteral("Output Folder")), QStringLiteral("/out/"));
+        // A direct write replaces a waiting one for the same key.
+        WriteSettingSoon(QStringLiteral("Output Folder"), QStringLiteral("/older/"));
+        WriteSetting(QStringLiteral("Output Folder"), QStringLiteral("/newer/"));
+        FlushSettings();
+        QCOMPARE(ReadSetting(QStringLiteral("Output Folder"), QString()),
+                 QStringLiteral("/newer/"));
+        QCOMPARE(StoredValue(store, QStringLiteral("Output Folder")), QStringLiteral("/newer/"));
     }
 
     void valuesLiveUnderVendorAndProduct() {

@@ -1,5 +1,7 @@
+#include "SmallFileSystem.h"
 #include "common/ApplicationError.h"
 #include "reduce/ConverterImage.h"
+#include "reduce/PlacedConverter.h"
 #include "reduce/RunFolder.h"
 #include "reduce/TempFolder.h"
 
@@ -114,6 +116,53 @@ private slots:
         QCOMPARE(readAll(path), image);
         QVERIFY_THROWS_EXCEPTION(ApplicationError,
                                  PlaceConverter(image, dir.filePath("missing/nconvert")));
+    }
+
+    void noexecTempRunsTheConverterFromMemory() {
+        SmallFileSystem noexec({QStringLiteral("size=64m"), QStringLiteral("noexec")});
+        if (!noexec.mounted())
+            QSKIP(qPrintable(noexec.reason()));
+        TempVariable variable(noexec.path().toLocal8Bit());
+        RunFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(!FolderAllowsPrograms(folder.path()));
+
+        PlacedConverter placed;
+        placed.place(LoadConverterImage(), folder.path());
+        QVERIFY(placed.inMemory());
+        QCOMPARE(QProcess::execute(placed.program(), {QStringLiteral("--version")}), 0);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+        placed.remove();
+        QCOMPARE(placed.program(), QString());
+    }
+
+    void noPlaceToRunIsReportedNamingTheFolder() {
+        SmallFileSystem noexec({QStringLiteral("size=64m"), QStringLiteral("noexec")});
+        if (!noexec.mounted())
+            QSKIP(qPrintable(noexec.reason()));
+        PlacedConverter placed;
+        QString failure;
+        try {
+            placed.place(LoadConverterImage(), noexec.path(), false);
+        } catch (const ApplicationError& e) {
+            failure = e.description();
+        }
+        QVERIFY2(failure.startsWith("Cannot run the converter from \"" + noexec.path() +
+                                    "\": its file system does not allow programs to run "
+                                    "(mounted noexec)"),
+                 qPrintable(failure));
+    }
+
+    void ordinaryTempRunsTheConverterFromTheRunFolder() {
+        QTemporaryDir temp;
+        QVERIFY(FolderAllowsPrograms(temp.path()));
+        PlacedConverter placed;
+        placed.place(LoadConverterImage(), temp.path());
+        QVERIFY(!placed.inMemory());
+        QCOMPARE(placed.program(), temp.filePath(ConverterFileName()));
+        QCOMPARE(QProcess::execute(placed.program(), {QStringLiteral("--version")}), 0);
+        placed.remove();
+        QVERIFY(!QFileInfo::exists(temp.filePath(ConverterFileName())));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
+#include "SmallFileSystem.h"
 #include "TgaFiles.h"
 #include "app/MainWindow.h"
 #include "app/ReductionFlow.h"
@@ -273,6 +274,33 @@ private slots:
         QVERIFY(!program.flow->results()->isVisible());
         program.flow.reset();
         QCOMPARE(program.tempEntries(), QStringList());
+    }
+
+    void noexecTempStillReducesWithTheWorkingFilesInIt() {
+        SmallFileSystem noexec({QStringLiteral("size=64m"), QStringLiteral("noexec")});
+        if (!noexec.mounted())
+            QSKIP(qPrintable(noexec.reason()));
+        Program program;
+        qputenv("TEMP", noexec.path().toLocal8Bit());
+        const QString path = program.inputs.path() + "/a.tga";
+        WriteBytes(path, MakeTga(64, 64, 3, 5));
+        program.mainWindow.fileList().add(path);
+        program.mainWindow.fileList().add(path);
+        QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
+
+        QVERIFY(program.ui.messages.isEmpty());
+        const ResultsWindow* results = program.flow->results();
+        QCOMPARE(results->resultList()->topLevelItemCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(row(*results->resultList(), i)[2] != QLatin1String("Fail to reduce"));
+            const QString working = results->run().rows[i].workingFile;
+            QVERIFY2(working.startsWith(noexec.path() + "/tarnwick-"), qPrintable(working));
+            QVERIFY(QFileInfo(working).size() > 0);
+        }
+        QVERIFY(!program.starter.programs[0].startsWith(noexec.path()));
+        program.flow.reset();
+        QCOMPARE(QDir(noexec.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void captionsReachTheBarPacedAndTheEndAtOnce() {

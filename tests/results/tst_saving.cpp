@@ -1,7 +1,9 @@
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
+#include "SmallFileSystem.h"
 #include "TgaFiles.h"
 #include "common/ApplicationError.h"
+#include "common/DeferredSettings.h"
 #include "common/Paths.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
@@ -15,16 +17,19 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-
-#ifdef Q_OS_UNIX
 #include <sys/stat.h>
-#endif
 
 namespace {
+quint64 Inode(const QString& path) {
+    struct stat info {};
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 const QString kSave = QStringLiteral("in Pellmoor2021/08/31.Form2.PushButton6_Click ");
 const QString kMissing = QStringLiteral("Folder does not exist. Please select another folder.");
 
@@ -184,6 +189,24 @@ private slots:
                  QStringLiteral(R"(back\slash.tga)"));
     }
 
+    void typingWithALargeStoreWritesItOnceTypingRests() {
+        IsolatedSettings settings;
+        WriteSetting("Snapshot", QString(10 << 20, QLatin1Char('s')));
+        Results results;
+        results.form.outputFolderEdit()->clear();
+        FlushSettings();
+        const QString store = QSettings("Vantorel", "Tarnwick").fileName();
+        const quint64 before = Inode(store);
+        QTest::keyClicks(results.form.outputFolderEdit(), "/srv/some/output/folder");
+        // Nothing written while typing, yet every change is seen at once...
+        QCOMPARE(Inode(store), before);
+        QCOMPARE(ReadSetting("Output Folder", "none"), QStringLiteral("/srv/some/output/folder"));
+        // ...and stored once the keys rest.
+        QTRY_VERIFY(Inode(store) != before);
+        QCOMPARE(QSettings("Vantorel", "Tarnwick").value("Output Folder").toString(),
+                 QStringLiteral("/srv/some/output/folder"));
+    }
+
     void browsedFolder_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("shown");
@@ -279,12 +302,20 @@ private slots:
 
         const QStringList texts = results.messageTexts();
         QCOMPARE(texts.size(), 5);
-        QVERIFY2(texts[0].startsWith("File not found\r\n" + kSave + "at line 132\r\r"),
+        // Each report names the file and the real cause; location and step stay as they are.
+        const QString out = results.out.path() + "/";
+        const QString failed = "Cannot save \"" + out + "failed-reduced.tga\": cannot read \"" +
+                               results.working(1) + "\": No such file or directory";
+        QVERIFY2(texts[0].startsWith(failed + "\r\n" + kSave + "at line 132\r\r"),
                  qPrintable(texts[0]));
-        QVERIFY2(texts[1].startsWith("File already exists\r\n" + kSave + "at line 132\r\r"),
+        QVERIFY2(texts[1].startsWith("Cannot save \"" + out +
+                                     "same-reduced.tga\": File already exists\r\n" + kSave +
+                                     "at line 132\r\r"),
                  qPrintable(texts[1]));
         QVERIFY2(texts[2].contains(kSave + "at line 120\r\r"), qPrintable(texts[2]));
-        QVERIFY2(texts[3].startsWith("Permission denied\r\n" + kSave + "at line 132\r\r"),
+        QVERIFY2(texts[3].startsWith("Cannot save \"" + out +
+                                     "locked-reduced.tga\": Permission denied\r\n" + kSave +
+                                     "at line 132\r\r"),
                  qPrintable(texts[3]));
         QCOMPARE(texts[4], QStringLiteral("Done."));
         for (int i = 0; i < 4; ++i) {
@@ -300,6 +331,71 @@ private slots:
         QCOMPARE(ReadBytes(locked), QByteArray("read-only"));
         QCOMPARE(ReadBytes(results.out.path() + "/last-reduced.tga"),
                  ReadBytes(results.working(5)));
+    }
+
+    void plantedLinkIsReportedAndLeftAlone() {
+        Results results({"v00.tga", "v01.tga"});
+        results.form.outputFolderEdit()->setText(results.out.path());
+        QTemporaryDir home;
+        const QString victim = home.filePath("victim-notes.txt");
+        WriteBytes(victim, "my notes");
+        const QString link = results.out.path() + "/v00-reduced.tga";
+        QVERIFY(QFile::link(victim, link));
+        results.save();
+
+        const QStringList texts = results.messageTexts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].startsWith("Cannot save \"" + link +
+                                     "\": a symbolic link is in its place\r\n" + kSave +
+                                     "at line 132\r\r"),
+                 qPrintable(texts[0]));
+        QCOMPARE(texts[1], QStringLiteral("Done."));
+        QCOMPARE(ReadBytes(victim), QByteArray("my notes"));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), victim);
+        QCOMPARE(ReadBytes(results.out.path() + "/v01-reduced.tga"), ReadBytes(results.working(1)));
+    }
+
+    void vanishedFolderEndsTheSaveWithOneReport() {
+        Results results;
+        for (int i = 0; i < 40; ++i)
+            results.addRow(QStringLiteral("n%1.tga").arg(i, 2, 10, QLatin1Char('0')));
+        const QString folder = results.out.path() + "/stick";
+        QVERIFY(QDir().mkpath(folder));
+        results.form.outputFolderEdit()->setText(folder + "/");
+        // The folder goes while the save pumps events before its first row.
+        QTimer::singleShot(0, &results.form, [&] { QVERIFY(QDir(folder).removeRecursively()); });
+        results.save();
+
+        const QStringList texts = results.messageTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith("Cannot save into \"" + folder +
+                                     "/\": the folder no longer exists\r\n" + kSave +
+                                     "at line 132\r\r"),
+                 qPrintable(texts[0]));
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!results.form.saving());
+    }
+
+    void diskFullNamesTheFileAndLeavesNoTruncatedCopy() {
+        SmallFileSystem small({QStringLiteral("size=3m")});
+        if (!small.mounted())
+            QSKIP(qPrintable(small.reason()));
+        Results results({"n01.tga", "n02.tga", "n03.tga"});
+        // The middle row does not fit; the rows around it do.
+        WriteBytes(results.run.rows[1].workingFile, QByteArray(4 << 20, 'x'));
+        results.form.outputFolderEdit()->setText(small.path() + "/");
+        results.save();
+
+        const QStringList texts = results.messageTexts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].startsWith("Cannot save \"" + small.path() +
+                                     "/n02-reduced.tga\": No space left on device\r\n" + kSave +
+                                     "at line 132\r\r"),
+                 qPrintable(texts[0]));
+        QCOMPARE(texts[1], QStringLiteral("Done."));
+        QCOMPARE(results.outputEntries(small.path()),
+                 QStringList({"n01-reduced.tga", "n03-reduced.tga"}));
+        QCOMPARE(ReadBytes(small.path() + "/n03-reduced.tga"), ReadBytes(results.working(2)));
     }
 
     void copiesKeepOrdinaryRights() {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Settings that change with every keystroke are stored a little later: changes are
+// gathered and written together once they have rested for half a second, and whatever
+// is still waiting at exit is written by FlushSettings. A large store then costs one
+// write per pause in typing instead of one per key, and typing is never held up.
+
+// Stores `value` under `key` soon. ReadSetting sees it at once.
+void WriteSettingSoon(const QString& key, const QString& value);
+
+// Writes every waiting value now. A store that cannot be written keeps what it held;
+// nothing is reported, since no command is waiting for the outcome.
+void FlushSettings();
+
+// The value waiting for `key`, if any.
+std::optional<QString> WaitingSetting(const QString& key);
+
+// Forgets the waiting value for `key`: a direct write has replaced it.
+void DropWaitingSetting(const QString& key);

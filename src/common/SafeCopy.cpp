@@ -1,0 +1,255 @@
+#include "common/SafeCopy.h"
+
+#include "common/ApplicationError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+QString SystemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void FailSaving(const QString& destination, const QString& cause) {
+    throw ApplicationError(QStringLiteral("Cannot save \"%1\": %2").arg(destination, cause));
+}
+
+// Why an existing entry at the destination must not be replaced, or nothing when the
+// name is free or holds an ordinary file the user may replace. Read-only is judged by
+// the file's own write bit, so even an administrator's save leaves such a file alone.
+QString RefusalFor(int folder, const QByteArray& name) {
+    struct stat entry {};
+    if (fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? QString() : SystemText(errno);
+    if (S_ISLNK(entry.st_mode))
+        return QStringLiteral("a symbolic link is in its place");
+    if (S_ISDIR(entry.st_mode))
+        return SystemText(EISDIR);
+    if (!S_ISREG(entry.st_mode))
+        return QStringLiteral("something that is no ordinary file is in its place");
+    if (!(entry.st_mode & S_IWUSR) ||
+        faccessat(folder, name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return SystemText(EACCES);
+    return QString();
+}
+
+int OpenRetrying(int folder, const char* name, int flags, mode_t mode = 0) {
+    int fd;
+    do
+        fd = openat(folder, name, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Copies everything from `in` to `out`; returns 0, or the errno of the write that failed
+// (a write that takes nothing counts as a full disk). Sets `readFailed` when the read was
+// at fault.
+int CopyAll(int in, int out, bool& readFailed) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            readFailed = true;
+            return errno;
+        }
+        if (got == 0)
+            return 0;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                return errno;
+            if (put == 0)
+                return ENOSPC;
+            done += put;
+        }
+    }
+}
+} // namespace
+
+TargetFolder::TargetFolder(const QString& path) : path_(path) {
+    const QByteArray native = QFile::encodeName(path);
+    do
+        fd_ = open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd_ < 0 && errno == EINTR);
+#ifdef O_PATH
+    // A folder one may write into but not list still takes copies: a handle that only
+    // names it serves for making and renaming files, though not for syncing it.
+    if (fd_ < 0 && errno == EACCES) {
+        fd_ = open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        nameOnly_ = fd_ >= 0;
+    }
+#endif
+    struct stat info {};
+    if (fd_ < 0 || fstat(fd_, &info) != 0)
+        throw ApplicationError(
+            QStringLiteral("Cannot save into \"%1\": %2").arg(path, SystemText(errno)));
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+}
+
+TargetFolder::~TargetFolder() {
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+bool TargetFolder::stillThere() const {
+    struct stat held {};
+    struct stat named {};
+    if (fstat(fd_, &held) != 0 || held.st_nlink == 0)
+        return false;
+    if (stat(QFile::encodeName(path_).constData(), &named) != 0)
+        return false;
+    return named.st_dev == device_ && named.st_ino == inode_;
+}
+
+void TargetFolder::syncContents() {
+#ifdef Q_OS_LINUX
+    if (nameOnly_) {
+        ::sync();
+        return;
+    }
+    // One pass for the whole file system instead of one wait per file: this is what makes
+    // saving thousands of small files cheap. Linux reports a failed write-back here.
+    if (syncfs(fd_) != 0)
+        throw ApplicationError(
+            QStringLiteral("Cannot save into \"%1\": %2").arg(path_, SystemText(errno)));
+#else
+    ::sync();
+#endif
+}
+
+void TargetFolder::syncEntries() {
+    if (nameOnly_) {
+        ::sync();
+        return;
+    }
+    if (fsync(fd_) != 0 && errno != EINVAL)
+        throw ApplicationError(
+            QStringLiteral("Cannot save into \"%1\": %2").arg(path_, SystemText(errno)));
+}
+
+StagedCopy::StagedCopy(TargetFolder& folder, const QString& source, const QString& name)
+    : folder_(&folder), name_(name) {
+    const QString destination = this->destination();
+    const QByteArray nativeName = QFile::encodeName(name);
+    if (const QString refusal = RefusalFor(folder.handle(), nativeName); !refusal.isEmpty())
+        FailSaving(destination, refusal);
+
+    int in;
+    do
+        in = open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    while (in < 0 && errno == EINTR);
+    if (source.isEmpty() || in < 0)
+        FailSaving(destination, QStringLiteral("cannot read \"%1\": %2")
+                                    .arg(source, SystemText(source.isEmpty() ? ENOENT : errno)));
+
+    // The temporary's name is new (O_EXCL), so nothing planted under it, a link included,
+    // is ever opened; its name carries no image extension, so a leftover is never taken
+    // for a saved copy.
+    int out = -1;
+    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+        temporary_ = QByteArrayLiteral(".tarnwick-") +
+                     QByteArray::number(QRandomGenerator::global()->generate64(), 36) +
+                     QByteArrayLiteral(".part");
+        out = OpenRetrying(folder.handle(), temporary_.constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    if (out < 0) {
+        const int error = errno;
+        temporary_.clear();
+        close(in);
+        FailSaving(destination, SystemText(error));
+    }
+
+    bool readFailed = false;
+    int error = CopyAll(in, out, readFailed);
+    close(in);
+    if (close(out) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        unlinkat(folder.handle(), temporary_.constData(), 0);
+        temporary_.clear();
+        if (readFailed)
+            FailSaving(destination,
+                       QStringLiteral("cannot read \"%1\": %2").arg(source, SystemText(error)));
+        FailSaving(destination, SystemText(error));
+    }
+}
+
+StagedCopy::StagedCopy(StagedCopy&& other) noexcept
+    : folder_(other.folder_), name_(std::move(other.name_)),
+      temporary_(std::exchange(other.temporary_, QByteArray())) {}
+
+StagedCopy& StagedCopy::operator=(StagedCopy&& other) noexcept {
+    if (this != &other) {
+        discard();
+        folder_ = other.folder_;
+        name_ = std::move(other.name_);
+        temporary_ = std::exchange(other.temporary_, QByteArray());
+    }
+    return *this;
+}
+
+StagedCopy::~StagedCopy() {
+    discard();
+}
+
+void StagedCopy::discard() {
+    if (!temporary_.isEmpty())
+        unlinkat(folder_->handle(), temporary_.constData(), 0);
+    temporary_.clear();
+}
+
+QString StagedCopy::destination() const {
+    return QDir(folder_->path()).filePath(name_);
+}
+
+void StagedCopy::sync() {
+    const int fd =
+        OpenRetrying(folder_->handle(), temporary_.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        FailSaving(destination(), SystemText(errno));
+    const int result = fsync(fd);
+    const int error = errno;
+    close(fd);
+    if (result != 0)
+        FailSaving(destination(), SystemText(error));
+}
+
+void StagedCopy::commit() {
+    const QByteArray nativeName = QFile::encodeName(name_);
+    // Looked at again: something may have appeared at the name since the copy began. A
+    // link that appears after this look is replaced by the rename, never written through.
+    if (const QString refusal = RefusalFor(folder_->handle(), nativeName); !refusal.isEmpty())
+        FailSaving(destination(), refusal);
+    if (renameat(folder_->handle(), temporary_.constData(), folder_->handle(),
+                 nativeName.constData()) != 0)
+        FailSaving(destination(), SystemText(errno));
+    temporary_.clear();
+}
+
+void CopyFileSafely(const QString& source, const QString& destination) {
+    const QFileInfo target(destination);
+    const QString name = target.fileName();
+    if (name.isEmpty())
+        FailSaving(destination, SystemText(EISDIR));
+    TargetFolder folder(target.path());
+    StagedCopy copy(folder, source, name);
+    copy.sync();
+    copy.commit();
+    folder.syncEntries();
+}

@@ -1,0 +1,36 @@
+#include "SmallFileSystem.h"
+
+#include <QProcess>
+#include <unistd.h>
+
+namespace {
+bool Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+} // namespace
+
+SmallFileSystem::SmallFileSystem(const QStringList& options) {
+    if (geteuid() != 0) {
+        reason_ = QStringLiteral("Needs root to mount a small file system (CI runs as root)");
+        return;
+    }
+    mounted_ = Run(QStringLiteral("mount"),
+                   {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                    options.join(QLatin1Char(',')), QStringLiteral("tmpfs"), dir_.path()});
+    if (!mounted_)
+        reason_ = QStringLiteral("mount -t tmpfs failed here although running as root");
+}
+
+SmallFileSystem::~SmallFileSystem() {
+    if (mounted_)
+        Run(QStringLiteral("umount"), {QStringLiteral("-l"), dir_.path()});
+}
+
+bool SmallFileSystem::makeReadOnly() {
+    return mounted_ && Run(QStringLiteral("mount"),
+                           {QStringLiteral("-o"), QStringLiteral("remount,ro"), dir_.path()});
+}
