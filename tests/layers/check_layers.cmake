@@ -8,9 +8,11 @@ set(allowed_common "common/")
 set(allowed_filelist "common/;filelist/")
 set(allowed_reduce "common/;reduce/")
 set(allowed_results "common/;results/;reduce/RunResults.h")
+# The command line shares the walk, the naming and the row, and nothing else of the windows.
+set(allowed_batch "batch/;common/;filelist/;results/ReducedFileName.h;reduce/RunResults.h")
 
 set(failures "")
-foreach(layer common filelist reduce results)
+foreach(layer common filelist reduce results batch)
     file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
     foreach(file IN LISTS files)
         file(STRINGS "${file}" lines REGEX "^#include \"(common|filelist|reduce|results|app)/")

@@ -1,0 +1,116 @@
+#include "batch/BatchOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+constexpr int kMaxJobs = 256;
+
+ParsedCommandLine usageError(const QString& message) {
+    ParsedCommandLine parsed;
+    parsed.text = QStringLiteral("tarnwick-batch: %1\nTry 'tarnwick-batch --help'.\n").arg(message);
+    parsed.exitStatus = kExitUsage;
+    parsed.toStderr = true;
+    return parsed;
+}
+
+ParsedCommandLine printed(const QString& text) {
+    ParsedCommandLine parsed;
+    parsed.text = text;
+    return parsed;
+}
+
+// Qt names the program by the path it was started with; the help names it as users type it.
+QString HelpText(const QCommandLineParser& parser) {
+    QString text = parser.helpText();
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    return QStringLiteral("Usage: tarnwick-batch [options] PATH...") + text.mid(lineEnd);
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Makes TGA images smaller without changing a pixel: each file is written again\n"
+        "with the shortest run-length encoding, checked, and saved as NAME-reduced.EXT.\n"
+        "Folders are walked recursively, skipping hidden and \"~\" files.\n"
+        "Exit status: 0 done, 1 a file failed, 2 usage error, 130 interrupted."));
+    const QCommandLineOption outputFolder(
+        {QStringLiteral("o"), QStringLiteral("output-folder")},
+        QStringLiteral("Write each result there as NAME-reduced.EXT (default: beside its "
+                       "input)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption inPlace(
+        QStringLiteral("in-place"),
+        QStringLiteral("Replace each input by its reduced form, only when smaller; mode and "
+                       "modification time are kept."));
+    const QCommandLineOption extension(
+        {QStringLiteral("e"), QStringLiteral("extension")},
+        QStringLiteral("What a folder yields, case-insensitive (default: tga)."),
+        QStringLiteral("EXT"), QStringLiteral("tga"));
+    const QCommandLineOption jobs({QStringLiteral("j"), QStringLiteral("jobs")},
+                                  QStringLiteral("Files converted at once (default: the "
+                                                 "number of cores)."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption dryRun({QStringLiteral("n"), QStringLiteral("dry-run")},
+                                    QStringLiteral("Convert into memory and report sizes; "
+                                                   "write nothing."));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("One JSON object per file, then a summary "
+                                                 "object, on stdout."));
+    const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
+                                   QStringLiteral("Only errors."));
+    // Help and version are declared here rather than taken from Qt, whose help would
+    // also offer Qt's own options, which mean nothing to this program.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version."));
+    parser.addOptions({outputFolder, inPlace, extension, jobs, dryRun, json, quiet, help, version});
+    parser.addPositionalArgument(QStringLiteral("PATH"),
+                                 QStringLiteral("TGA files, or folders to walk."),
+                                 QStringLiteral("PATH..."));
+
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(help))
+        return printed(HelpText(parser));
+    if (parser.isSet(version))
+        return printed(
+            QStringLiteral("tarnwick-batch %1\n").arg(QCoreApplication::applicationVersion()));
+
+    BatchOptions options;
+    options.paths = parser.positionalArguments();
+    options.outputFolder = parser.value(outputFolder);
+    options.inPlace = parser.isSet(inPlace);
+    options.dryRun = parser.isSet(dryRun);
+    options.json = parser.isSet(json);
+    options.quiet = parser.isSet(quiet);
+    // "-e .tga" means what "-e tga" means; the dot is not part of the extension.
+    options.extension = parser.value(extension);
+    if (options.extension.startsWith(QLatin1Char('.')))
+        options.extension.remove(0, 1);
+    options.jobs = defaultJobs;
+
+    if (options.paths.isEmpty())
+        return usageError(QStringLiteral("no PATH given"));
+    if (options.inPlace && parser.isSet(outputFolder))
+        return usageError(QStringLiteral("--in-place and --output-folder exclude each other"));
+    if (parser.isSet(outputFolder) && options.outputFolder.isEmpty())
+        return usageError(QStringLiteral("--output-folder needs a folder"));
+    if (options.extension.isEmpty())
+        return usageError(QStringLiteral("--extension needs an extension"));
+    if (parser.isSet(jobs)) {
+        bool number = false;
+        options.jobs = parser.value(jobs).toInt(&number);
+        if (!number || options.jobs < 1 || options.jobs > kMaxJobs)
+            return usageError(QStringLiteral("--jobs takes a number from 1 to %1, not '%2'")
+                                  .arg(kMaxJobs)
+                                  .arg(parser.value(jobs)));
+    }
+    ParsedCommandLine parsed;
+    parsed.options = options;
+    return parsed;
+}

@@ -1,0 +1,17 @@
+#include "batch/BatchRow.h"
+
+QString StatusName(BatchRow::Status status) {
+    switch (status) {
+    case BatchRow::Status::Reduced:
+        return QStringLiteral("reduced");
+    case BatchRow::Status::NotSmaller:
+        return QStringLiteral("not smaller");
+    case BatchRow::Status::Kept:
+        return QStringLiteral("kept");
+    case BatchRow::Status::Failed:
+        return QStringLiteral("failed");
+    case BatchRow::Status::Interrupted:
+        return QStringLiteral("interrupted");
+    }
+    return QStringLiteral("failed");
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "reduce/RunResults.h"
+
+#include <QString>
+
+// One input's outcome: the windows' run row (input, where the result was written, size
+// before, size after when there is a result) and what the command line adds to it: how it
+// ended and, for a failure, the converter's class and reason. Rows are reported as they
+// finish and never collected, so a run over any number of files holds only those in
+// flight.
+struct BatchRow {
+    enum class Status {
+        Reduced,     // the output is smaller and written (or, in place, replaced the input)
+        NotSmaller,  // written anyway, as the converter writes every output
+        Kept,        // in place: the reduced form was not smaller, the input is untouched
+        Failed,      // failureClass and reason say why; nothing was written
+        Interrupted, // stopped by a signal before it was complete; nothing was written
+    };
+
+    // workingFile is where the result goes: NAME-reduced.EXT, or the input itself in place.
+    RunRow file;
+    Status status = Status::Failed;
+    QString failedPath; // the file the failure is about: the input or the output
+    QString failureClass;
+    QString reason;
+
+    bool failed() const { return status == Status::Failed; }
+};
+
+// The word a status is reported with, in the JSON rows and the summary.
+QString StatusName(BatchRow::Status status);

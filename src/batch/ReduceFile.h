@@ -1,0 +1,26 @@
+#pragma once
+
+#include "batch/BatchRow.h"
+
+#include <QString>
+#include <atomic>
+
+// What becomes of each input.
+enum class ReduceMode {
+    NewFile, // write NAME-reduced.EXT, never replacing anything
+    InPlace, // replace the input, only when the reduced form is smaller
+};
+
+struct ReduceJob {
+    QString input;
+    QString output; // the same as input in place
+};
+
+// Converts one file as the converter does: a new file through the converter's own
+// file-to-file function, so it is byte for byte what `nconvert -c 1 -o OUTPUT INPUT`
+// writes; in place with the same codec, the same check of the written bytes and the same
+// failure classes. A dry run encodes into a counter: every row is still decoded against
+// its input, but nothing is created anywhere. Safe to call from several threads at once;
+// `stop` abandons a file in place or on a dry run (a new file in flight is finished).
+BatchRow ReduceFile(const ReduceJob& job, ReduceMode mode, bool dryRun,
+                    const std::atomic<bool>& stop);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "batch/BatchOptions.h"
+
+#include <atomic>
+#include <cstdio>
+
+// Walks the inputs, converts them on the worker threads, reports each row and the
+// summary; returns the exit status: 0 when nothing failed, 1 when a file failed, 130 when
+// `stop` was raised, 2 when the output folder cannot be made. `showProgress` draws the progress
+// line on `err`.
+int RunBatch(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress,
+             std::FILE* out, std::FILE* err);

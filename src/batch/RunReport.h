@@ -1,0 +1,46 @@
+#pragma once
+
+#include "batch/BatchRow.h"
+#include "batch/RunTally.h"
+
+#include <QElapsedTimer>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+struct ReportStyle {
+    bool json = false;     // one object per row and a summary object on `out`
+    bool quiet = false;    // failure lines only
+    bool progress = false; // the redrawn line on `err` (a terminal)
+    bool dryRun = false;
+};
+
+// Everything the run tells its user, fed one row at a time from any thread. Nothing of a
+// row is kept after it is reported but its share of the tally.
+class RunReport {
+public:
+    RunReport(ReportStyle style, std::FILE* out, std::FILE* err);
+
+    // The number of files the run will see, once known (0: not known).
+    void setExpected(std::uint64_t files);
+    void add(const BatchRow& row);
+    // The summary, after the last row.
+    void finish(bool interrupted);
+    RunTally tally() const;
+
+private:
+    void failureLine(const BatchRow& row);
+    void jsonRow(const BatchRow& row);
+    void drawProgress(bool force);
+    void clearProgress();
+
+    ReportStyle style_;
+    std::FILE* out_;
+    std::FILE* err_;
+    mutable std::mutex mutex_;
+    RunTally tally_;
+    std::uint64_t expected_ = 0;
+    QElapsedTimer clock_;
+    qint64 lastDraw_ = -1;
+    bool lineShown_ = false;
+};

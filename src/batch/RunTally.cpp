@@ -1,0 +1,31 @@
+#include "batch/RunTally.h"
+
+void RunTally::add(const BatchRow& row) {
+    ++files;
+    switch (row.status) {
+    case BatchRow::Status::Reduced:
+        ++reduced;
+        break;
+    case BatchRow::Status::NotSmaller:
+        ++notSmaller;
+        break;
+    case BatchRow::Status::Kept:
+        ++kept;
+        break;
+    case BatchRow::Status::Failed:
+        ++failed;
+        return;
+    case BatchRow::Status::Interrupted:
+        ++interrupted;
+        return;
+    }
+    bytesBefore += static_cast<std::uint64_t>(row.file.sizeBefore);
+    bytesAfter += static_cast<std::uint64_t>(row.file.sizeAfter.value_or(row.file.sizeBefore));
+}
+
+double RunTally::savingPercent() const {
+    if (bytesBefore == 0)
+        return 0.0;
+    return 100.0 * (static_cast<double>(bytesBefore) - static_cast<double>(bytesAfter)) /
+           static_cast<double>(bytesBefore);
+}
