@@ -55,8 +55,10 @@ int RunAndWait(const QString& program, const QStringList& arguments, std::option
         process->waitForEnd(100);
         // One pump wherever several would run back to back with nothing in between: the
         // later ones find only what arrived in the microseconds since, and each costs a
-        // full pass of the event loop on every file of a batch.
-        PumpEvents();
+        // full pass of the event loop on every file of a batch. A process sampled as
+        // ended makes the pause above return at once, so the pump before it is enough.
+        if (!ended)
+            PumpEvents();
         if (bar) {
             ++ticks;
             if (ticks >= 50) {
