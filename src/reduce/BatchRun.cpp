@@ -17,9 +17,14 @@
 #include "reduce/RunFolder.h"
 #include "reduce/WorkingName.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 QStringList ConverterArguments(const QString& working, const QString& input) {
     return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-o"), working, input};
@@ -28,8 +33,18 @@ QStringList ConverterArguments(const QString& working, const QString& input) {
 bool IsNormalFile(const QString& path) {
     if (path.isEmpty())
         return false;
+#ifdef Q_OS_UNIX
+    // Asked of every file's output, in a folder that fills up as the run goes. A look that
+    // does not follow links answers "a file" and "not a link" at once, where QFileInfo
+    // takes a look of each kind; being hidden is a matter of the name alone.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return !QFileInfo(path).isHidden();
+#else
     const QFileInfo info(path);
     return info.isFile() && !info.isSymLink() && !info.isHidden();
+#endif
 }
 
 std::optional<RunResults> RunBatch(BatchRunHost& host) {

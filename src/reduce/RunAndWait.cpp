@@ -53,11 +53,15 @@ int RunAndWait(const QString& program, const QStringList& arguments, std::option
         // The tick's pause ends early when the process does, so a file is not held up
         // once its converter is done; the next sample then finds it ended.
         process->waitForEnd(100);
-        if (bar) {
+        // One pump wherever several would run back to back with nothing in between: the
+        // later ones find only what arrived in the microseconds since, and each costs a
+        // full pass of the event loop on every file of a batch. A process sampled as
+        // ended makes the pause above return at once, so the pump before it is enough.
+        if (!ended)
             PumpEvents();
+        if (bar) {
             ++ticks;
             if (ticks >= 50) {
-                PumpEvents();
                 const int w = ticks - 50;
                 bar->setCaption(WaitCaption(baseCaption, w));
                 if (const std::optional<double> position =
@@ -65,9 +69,7 @@ int RunAndWait(const QString& program, const QStringList& arguments, std::option
                     bar->setPosition(*position);
                 PumpEvents();
             }
-            PumpEvents();
         }
-        PumpEvents();
         if (ended)
             break;
     }

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -104,13 +105,19 @@ void ResultsWindow::load() {
 void ResultsWindow::showRun(RunResults results) {
     run_ = std::move(results);
     resultList_->clear();
+    // Handed to the list in one go: added one by one, every row would have the view
+    // take in an insertion of its own.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(run_.rows.size());
+    const QLocale locale;
     for (const RunRow& row : run_.rows) {
         auto* item = new QTreeWidgetItem(
-            QStringList{FileNamePart(row.input), FormatFileSize(row.sizeBefore),
-                        row.reduced() ? FormatFileSize(*row.sizeAfter) : kFailToReduce});
+            QStringList{FileNamePart(row.input), FormatFileSize(row.sizeBefore, locale),
+                        row.reduced() ? FormatFileSize(*row.sizeAfter, locale) : kFailToReduce});
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        resultList_->addTopLevelItem(item);
+        items.append(item);
     }
+    resultList_->addTopLevelItems(items);
 }
 
 void ResultsWindow::onOutputFolderChanged() {

@@ -4,6 +4,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 class FileSizesTest : public QObject {
     Q_OBJECT
 private slots:
@@ -61,6 +65,30 @@ private slots:
         QCOMPARE(ReadFileSize(dir.filePath("missing.tga")), qint64(0));
         QCOMPARE(ReadFileSize(dir.path()), qint64(0));
         QCOMPARE(ReadFileSize(QString()), qint64(0));
+    }
+
+    void zeroForAFileThatCannotBeOpened() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("locked.tga"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(900, 'x'));
+        file.close();
+        QVERIFY(QFile::setPermissions(file.fileName(), QFileDevice::WriteOwner));
+        QFile probe(file.fileName());
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("This user reads files whatever their permissions say");
+        QCOMPARE(ReadFileSize(file.fileName()), qint64(0));
+    }
+
+    void zeroForAPipeWithoutWaitingForAWriter() {
+#ifdef Q_OS_UNIX
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pipe.tga");
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QCOMPARE(ReadFileSize(path), qint64(0));
+#else
+        QSKIP("No named pipes in the file system here");
+#endif
     }
 
     void readsSizesPast4GiB() {

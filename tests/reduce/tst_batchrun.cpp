@@ -70,6 +70,27 @@ const QString kLocation = QStringLiteral("in Pellmoor2021/08/31.Form1.PushButton
 class BatchRunTest : public QObject {
     Q_OBJECT
 private slots:
+    void onlyAPlainVisibleFileIsANormalFile() {
+        QTemporaryDir dir;
+        const QString plain = dir.filePath("out.tga");
+        WriteBytes(plain, QByteArray(10, 'x'));
+        const QString hidden = dir.filePath(".out.tga");
+        WriteBytes(hidden, QByteArray(10, 'x'));
+        QVERIFY(QDir(dir.path()).mkdir("folder.tga"));
+        const QString linked = dir.filePath("link.tga");
+        QVERIFY(QFile::link(plain, linked));
+        const QString dangling = dir.filePath("dangling.tga");
+        QVERIFY(QFile::link(dir.filePath("gone.tga"), dangling));
+
+        QVERIFY(IsNormalFile(plain));
+        QVERIFY(!IsNormalFile(hidden));
+        QVERIFY(!IsNormalFile(dir.filePath("folder.tga")));
+        QVERIFY(!IsNormalFile(linked));
+        QVERIFY(!IsNormalFile(dangling));
+        QVERIFY(!IsNormalFile(dir.filePath("missing.tga")));
+        QVERIFY(!IsNormalFile(QString()));
+    }
+
     void takenWorkingNameIsDrawnAgain() {
         Run run;
         const QString input = run.inputs.filePath("Wall.TGA");
