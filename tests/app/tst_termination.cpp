@@ -8,6 +8,7 @@
 #include "app/Termination.h"
 #include "common/Quit.h"
 #include "common/TerminationSignals.h"
+#include "reduce/StaleRunFolders.h"
 #include "results/ResultsWindow.h"
 
 #include <QDir>
@@ -116,8 +117,10 @@ private slots:
         QTemporaryDir temp;
         QTemporaryDir home;
         // Left by a program killed outright: its process is gone.
-        const QString stale = temp.filePath(QStringLiteral("tarnwick-%1-aB3xYz").arg(GonePid()));
+        const QString stale = temp.filePath(RunFolderPrefix(GonePid()) + "aB3xYz");
         QVERIFY(QDir().mkpath(stale + "/inner"));
+        QVERIFY(
+            QFile::setPermissions(stale, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QFile working(stale + "/qarnel12345678.tga");
         QVERIFY(working.open(QIODevice::WriteOnly));
         working.close();

@@ -20,8 +20,10 @@ qint64 GonePid() {
     return pid;
 }
 
+// Owner-only, as a run makes its folder.
 void MakeFolderWithFile(const QString& path) {
     QVERIFY(QDir().mkpath(path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QFile file(path + "/qarnel12345678.tga");
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("working");
@@ -37,8 +39,7 @@ private slots:
         RunFolder folder;
         qunsetenv("TEMP");
         QVERIFY(folder.isValid());
-        const QString prefix =
-            QStringLiteral("tarnwick-%1-").arg(QCoreApplication::applicationPid());
+        const QString prefix = RunFolderPrefix(QCoreApplication::applicationPid());
         QVERIFY2(QFileInfo(folder.path()).fileName().startsWith(prefix), qPrintable(folder.path()));
         // Our own folder in use is never taken for a stale one.
         RemoveStaleRunFolders(temp.path());
@@ -55,6 +56,10 @@ private slots:
         QTest::newRow("a link of our naming") << "link" << false;
         QTest::newRow("a file of our naming") << "file" << false;
         QTest::newRow("another user's folder") << "foreign" << false;
+        QTest::newRow("a folder open to others") << "open" << false;
+        QTest::newRow("another machine's folder") << "machine" << false;
+        QTest::newRow("a folder a person named alike") << "person" << false;
+        QTest::newRow("in a folder others may swap entries of") << "swappable" << false;
     }
     void onlyOurLeftoversGo() {
         QFETCH(QString, kind);
@@ -62,19 +67,17 @@ private slots:
         QTemporaryDir temp;
         QTemporaryDir elsewhere;
         const qint64 gone = GonePid();
-        QString name = QStringLiteral("tarnwick-%1-aB3xYz").arg(gone);
-        QString path = temp.filePath(name);
+        QString path = temp.filePath(RunFolderPrefix(gone) + "aB3xYz");
         if (kind == "gone") {
             MakeFolderWithFile(path);
         } else if (kind == "alive") {
-            path = temp.filePath(
-                QStringLiteral("tarnwick-%1-aB3xYz").arg(QCoreApplication::applicationPid()));
+            path = temp.filePath(RunFolderPrefix(QCoreApplication::applicationPid()) + "aB3xYz");
             MakeFolderWithFile(path);
         } else if (kind == "init") {
-            path = temp.filePath(QStringLiteral("tarnwick-1-aB3xYz"));
+            path = temp.filePath(RunFolderPrefix(1) + "aB3xYz");
             MakeFolderWithFile(path);
         } else if (kind == "naming") {
-            path = temp.filePath(QStringLiteral("tarnwick-%1-notours").arg(gone));
+            path = temp.filePath(RunFolderPrefix(gone) + "notours");
             MakeFolderWithFile(path);
         } else if (kind == "link") {
             MakeFolderWithFile(elsewhere.filePath("target"));
@@ -82,6 +85,21 @@ private slots:
         } else if (kind == "file") {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == "open") {
+            MakeFolderWithFile(path);
+            QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther |
+                                                    QFile::ExeOther));
+        } else if (kind == "machine") {
+            path = temp.filePath(QStringLiteral("tarnwick-run-00000000-%1-aB3xYz").arg(gone));
+            MakeFolderWithFile(path);
+        } else if (kind == "person") {
+            // What the naming looked like once, and what a person might call a folder.
+            path = temp.filePath(QStringLiteral("tarnwick-%1-review").arg(gone));
+            MakeFolderWithFile(path);
+        } else if (kind == "swappable") {
+            MakeFolderWithFile(path);
+            QVERIFY(QFile::setPermissions(temp.path(), QFile::permissions(temp.path()) |
+                                                           QFile::WriteOther | QFile::ExeOther));
         } else {
             if (geteuid() != 0)
                 QSKIP("Needs root to give a folder to another user");
