@@ -42,6 +42,12 @@ QString OutputNaming::outputFolderFor(const FoundInput& input) {
 
 std::variant<ReduceJob, BatchRow> OutputNaming::jobFor(const FoundInput& input) {
     if (mode_ == ReduceMode::InPlace) {
+        // Replacing in place goes through a link to what it points to, which may lie
+        // anywhere: only for a link the user named, never one a folder walk came across.
+        if (!input.named() && QFileInfo(input.path).isSymLink())
+            return failedRow(input, input.path,
+                             QStringLiteral("a link found in a folder is not replaced in place "
+                                            "(name it to reduce what it points to)"));
         if (input.named()) {
             const QString real = QFileInfo(input.path).canonicalFilePath();
             if (namedOutputs_.contains(real))

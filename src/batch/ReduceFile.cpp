@@ -144,6 +144,14 @@ BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop) {
     const std::uint64_t after = staged.size();
     if (after >= before)
         return row.done(BatchRow::Status::Kept, before, before);
+    // Another program may have saved the file while it was read: replacing it now would
+    // throw that edit away.
+    struct stat now {};
+    if (::stat(target.c_str(), &now) != 0 || now.st_dev != original.st_dev ||
+        now.st_ino != original.st_ino || now.st_size != original.st_size ||
+        now.st_mtim.tv_sec != original.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != original.st_mtim.tv_nsec)
+        return row.failed(job.input, "cannot write", "changed while it was reduced; left as it is");
     if (!staged.replace(target, original)) {
         if (staged.stopped())
             return row.interrupted();

@@ -20,7 +20,9 @@ void InstallStopHandlers() {
     action.sa_handler = raiseStopFlag;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    // A closed terminal (SIGHUP) ends the run the same orderly way.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    // A closed terminal (SIGHUP) ends the run the same orderly way, and so does a reader
+    // that went away (SIGPIPE, as in `tarnwick-batch --json ... | head`): dying of it
+    // would leave temporaries behind on file systems without anonymous files.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
         ::sigaction(sig, &action, nullptr);
 }

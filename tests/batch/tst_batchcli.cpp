@@ -143,6 +143,7 @@ private slots:
     void dryRun_writesNothing_data();
     void dryRun_writesNothing();
     void inPlace_replacesSmallerKeepsLarger();
+    void inPlace_replacesThroughNamedLinksOnly();
     void interrupt_leavesOnlyWholeFiles_data();
     void interrupt_leavesOnlyWholeFiles();
     void json_rowsAndSummaryParseBack();
@@ -284,8 +285,6 @@ void TestBatchCli::inPlace_replacesSmallerKeepsLarger() {
     const QString grows = dir.filePath(QStringLiteral("noise.tga"));
     WriteBytes(shrinks, MakeTga(257, 33, 3, 11));
     WriteBytes(grows, NoiseTga(64, 64, 5));
-    const QString link = dir.filePath(QStringLiteral("link.tga"));
-    QVERIFY(QFile::link(shrinks, link));
     const QByteArray expected = ConverterOutput(shrinks, scratch.path());
     const QByteArray noise = ReadBytes(grows);
     const QDateTime past = QDateTime::fromSecsSinceEpoch(1'500'000'000);
@@ -303,7 +302,6 @@ void TestBatchCli::inPlace_replacesSmallerKeepsLarger() {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(ReadBytes(shrinks), expected);
     QCOMPARE(ReadBytes(grows), noise);
-    QVERIFY(QFileInfo(link).isSymLink()); // replaced through the link, which stays one
     for (const QString& file : {shrinks, grows}) {
         struct stat st {};
         QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
@@ -316,12 +314,39 @@ void TestBatchCli::inPlace_replacesSmallerKeepsLarger() {
             statuses.append(QFileInfo(row[QStringLiteral("input")].toString()).fileName() +
                             QLatin1Char('=') + row[QStringLiteral("status")].toString());
     statuses.sort();
-    // The link and its target are the same file, reduced through either name.
-    QCOMPARE(statuses.size(), 3);
-    QVERIFY(statuses.contains(QStringLiteral("noise.tga=kept")));
+    QCOMPARE(statuses,
+             (QStringList{QStringLiteral("noise.tga=kept"), QStringLiteral("runs.tga=reduced")}));
     QCOMPARE(FilesBelow(dir.path()),
-             (QStringList{QStringLiteral("link.tga"), QStringLiteral("noise.tga"),
-                          QStringLiteral("runs.tga")}));
+             (QStringList{QStringLiteral("noise.tga"), QStringLiteral("runs.tga")}));
+}
+
+void TestBatchCli::inPlace_replacesThroughNamedLinksOnly() {
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    QTemporaryDir scratch;
+    // A file outside the folder the user names, writable by the run, reached by a link
+    // inside it.
+    const QString target = elsewhere.filePath(QStringLiteral("shared.tga"));
+    WriteBytes(target, MakeTga(257, 33, 3, 11));
+    GiveToRunner(target);
+    OpenToEveryone(elsewhere.path());
+    const QByteArray original = ReadBytes(target);
+    const QByteArray expected = ConverterOutput(target, scratch.path());
+    const QString link = dir.filePath(QStringLiteral("link.tga"));
+    QVERIFY(QFile::link(target, link));
+    OpenToEveryone(dir.path());
+
+    const ProcessResult walked = RunBatch({QStringLiteral("--in-place"), dir.path()});
+    QCOMPARE(walked.exitCode, 1);
+    QCOMPARE(ReadBytes(target), original);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY2(QString::fromLocal8Bit(walked.err).contains(QStringLiteral("not replaced in place")),
+             walked.err.constData());
+
+    const ProcessResult named = RunBatch({QStringLiteral("--in-place"), link});
+    QCOMPARE(named.exitCode, 0);
+    QCOMPARE(ReadBytes(target), expected);
+    QVERIFY(QFileInfo(link).isSymLink()); // replaced through the link, which stays one
 }
 
 void TestBatchCli::interrupt_leavesOnlyWholeFiles_data() {
