@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +90,22 @@ bool InputFile::open(const char* path) {
 
 namespace {
 
+// Holds off this thread's asynchronous signals for a few system calls.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_{};
+};
+
 tga::Error pread_fully(int fd, std::uint64_t offset, std::span<std::uint8_t> out,
                        tga::ErrorCode on_failure) {
     std::size_t done = 0;
@@ -143,7 +160,10 @@ bool AtomicOutput::create_named(const std::string& folder) {
         std::snprintf(name, sizeof name, "/.nconvert-%ld-%u.tmp", static_cast<long>(::getpid()),
                       temp_counter.fetch_add(1));
         temp_path_ = folder + name;
-        // Remembered before it exists, so a signal can never find it on disk unknown.
+        // Remembered before it exists, so a signal can never find it on disk unknown; and
+        // signals wait until the open has told whether the name is ours, so a clean-up
+        // can never remove someone else's file that happened to have it.
+        const SignalsHeld held;
         pending_slot_ = pending_temporaries::remember(temp_path_.c_str());
         if (pending_slot_ < 0) {
             temp_path_.clear();

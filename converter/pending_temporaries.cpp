@@ -8,9 +8,10 @@
 namespace nconvert::pending_temporaries {
 namespace {
 
-// More than the batch program's threads will ever hold at once; untouched slots cost no
-// memory, and a full table only means the output fails rather than risks a stray file.
-constexpr int slot_count = 64;
+// As many as the batch program's threads can hold at once (it allows 256 jobs); untouched
+// slots cost no memory, and a full table only means the output fails rather than risks a
+// stray file.
+constexpr int slot_count = 256;
 
 enum : int { empty = 0, filling = 1, live = 2 };
 
