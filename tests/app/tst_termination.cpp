@@ -1,6 +1,7 @@
 // Ending by signal (a logout, `kill`) is a close like the user's own: the converter
 // stops, the run's private folder goes, the program ends. A folder left by a program
 // killed outright goes at the next start.
+#include "GoneProcess.h"
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
 #include "app/MainWindow.h"
@@ -24,16 +25,6 @@
 namespace {
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-// The id of a process that has ended.
-qint64 GonePid() {
-    QProcess done;
-    done.start(QStringLiteral("true"));
-    done.waitForStarted();
-    const qint64 pid = done.processId();
-    done.waitForFinished();
-    return pid;
 }
 
 // The main window with the bundled samples listed, as main() makes it.

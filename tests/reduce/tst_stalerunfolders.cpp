@@ -1,3 +1,4 @@
+#include "GoneProcess.h"
 #include "reduce/RunFolder.h"
 #include "reduce/StaleRunFolders.h"
 
@@ -11,15 +12,6 @@
 #include <unistd.h>
 
 namespace {
-qint64 GonePid() {
-    QProcess done;
-    done.start(QStringLiteral("true"));
-    done.waitForStarted();
-    const qint64 pid = done.processId();
-    done.waitForFinished();
-    return pid;
-}
-
 // Owner-only, as a run makes its folder.
 void MakeFolderWithFile(const QString& path) {
     QVERIFY(QDir().mkpath(path));

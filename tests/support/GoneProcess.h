@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The id of a process that has ended, for folders a killed program would have left.
+qint64 GonePid();
