@@ -115,6 +115,29 @@ protected:
     }
 
     // Files in the work folder other than the ones a test made: temporaries left behind.
+    // Large enough to keep the converter busy while it is stopped mid-write.
+    fs::path write_big_input() const {
+        tga_test::TgaFile f;
+        f.width = 4096;
+        f.height = 2048;
+        f.pixel_bits = 32;
+        f.pixels = tga_test::textured_pixels(f.width, f.height, 4, 8);
+        write(dir / "big.tga", tga_test::build(f));
+        return dir / "big.tga";
+    }
+
+    // nconvert -o out.tga big.tga, in the work folder, as a child to signal.
+    pid_t start_converting_big_input() const {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir.c_str()) != 0)
+                ::_exit(127);
+            ::execl(NCONVERT_PATH, NCONVERT_PATH, "-o", "out.tga", "big.tga", nullptr);
+            ::_exit(127);
+        }
+        return pid;
+    }
+
     std::vector<std::string> leftovers(const std::vector<std::string>& expected) const {
         std::vector<std::string> extra;
         for (const auto& e : fs::directory_iterator(dir)) {
@@ -230,20 +253,8 @@ TEST_F(Cli, HelpListsTheExitCodesAndVersionAnswers) {
 }
 
 TEST_F(Cli, TerminationMidRunLeavesNothingAtTheOutput) {
-    // A large input keeps the process busy long enough to be stopped while writing.
-    tga_test::TgaFile f;
-    f.width = 4096;
-    f.height = 2048;
-    f.pixel_bits = 32;
-    f.pixels = tga_test::textured_pixels(f.width, f.height, 4, 8);
-    write(dir / "big.tga", tga_test::build(f));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0)
-            ::_exit(127);
-        ::execl(NCONVERT_PATH, NCONVERT_PATH, "-o", "out.tga", "big.tga", nullptr);
-        ::_exit(127);
-    }
+    write_big_input();
+    const pid_t pid = start_converting_big_input();
     ::usleep(20000);
     ::kill(pid, SIGTERM);
     int status = 0;
@@ -269,25 +280,13 @@ bool writing_into(pid_t pid, const fs::path& folder, const fs::path& input) {
 }
 
 TEST_F(Cli, KilledMidWriteLeavesNoFileOfAnyName) {
-    tga_test::TgaFile f;
-    f.width = 4096;
-    f.height = 2048;
-    f.pixel_bits = 32;
-    f.pixels = tga_test::textured_pixels(f.width, f.height, 4, 8);
-    const fs::path big = dir / "big.tga";
-    write(big, tga_test::build(f));
+    const fs::path big = write_big_input();
     // Killed as soon as its output is open and at moments after; a fast build may finish
     // before the later ones, which then prove nothing, but the first always lands mid-write.
     int killed = 0;
     for (const int wait_ms : {0, 2, 10, 40}) {
         SCOPED_TRACE(wait_ms);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir.c_str()) != 0)
-                ::_exit(127);
-            ::execl(NCONVERT_PATH, NCONVERT_PATH, "-o", "out.tga", "big.tga", nullptr);
-            ::_exit(127);
-        }
+        const pid_t pid = start_converting_big_input();
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!writing_into(pid, dir, big) && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
