@@ -108,8 +108,9 @@ void MainWindow::onAddFiles() {
 }
 
 void MainWindow::onAddFolder() {
+    BusyHold busy(pointer_);
     AddAllFilesInFolder(context_.ui, context_.appTitle, this, *fileList_,
-                        [this](int pointer) { pointer_.set(pointer); });
+                        [&busy](int pointer) { busy.set(pointer); });
 }
 
 void MainWindow::onClearList() {

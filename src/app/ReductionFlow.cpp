@@ -56,12 +56,13 @@ void ReductionFlow::onStartReducing() {
     if (mainWindow_.fileList().count() > 0)
         loadResults();
     PacedProgress progress(*mainWindow_.progressBar(), progressIntervalMs_);
+    BusyHold busy(mainWindow_.pointer());
     BatchRunHost host{
         context_.ui,
         context_.appTitle,
         mainWindow_.fileList(),
         progress,
-        [this](int pointer) { mainWindow_.pointer().set(pointer); },
+        [&busy](int pointer) { busy.set(pointer); },
         starter_,
         LoadConverterImage,
         RandomWorkingDigit,

@@ -27,6 +27,31 @@ void WindowPointer::set(int value) {
     }
 }
 
+void WindowPointer::holdBusy() {
+    ++busyHolders_;
+    set(kPointerBusy);
+}
+
+void WindowPointer::releaseBusy(int after) {
+    if (busyHolders_ > 0 && --busyHolders_ == 0)
+        set(after);
+}
+
+BusyHold::~BusyHold() {
+    if (holding_)
+        pointer_.releaseBusy(kPointerDefault);
+}
+
+void BusyHold::set(int value) {
+    if (value == kPointerBusy && !holding_)
+        pointer_.holdBusy();
+    else if (value != kPointerBusy && holding_)
+        pointer_.releaseBusy(value);
+    else if (value != kPointerBusy && !pointer_.busyHeld())
+        pointer_.set(value); // never ends the busy state of work this command did not start
+    holding_ = value == kPointerBusy;
+}
+
 void WindowPointer::setCustomCursor(const QCursor& cursor) {
     custom_ = cursor;
     if (value_ == kPointerCustom)

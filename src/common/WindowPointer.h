@@ -21,10 +21,37 @@ public:
     void setCustomCursor(const QCursor& cursor);
     bool hasCustomCursor() const { return custom_.has_value(); }
 
+    // Work that pumps events holds the busy pointer while it goes on. Several can overlap
+    // (a folder scan during a run): one that ends inside another leaves the busy pointer
+    // it found, and only the last one to let go puts `after` in its place, so list edits
+    // stay held off until all of them have ended.
+    void holdBusy();
+    void releaseBusy(int after);
+    bool busyHeld() const { return busyHolders_ > 0; }
+
 private:
     QWidget& window_;
     int value_ = kPointerDefault;
     std::optional<QCursor> custom_;
+    int busyHolders_ = 0;
+};
+
+// One command's hold on the busy pointer, for commands that ask for a pointer value by
+// number: asking for the busy pointer holds it (once, however often it is asked for),
+// asking for any other value lets go of it with that value. A command that ends without
+// letting go lets go (to the default pointer) when this goes.
+class BusyHold {
+public:
+    explicit BusyHold(WindowPointer& pointer) : pointer_(pointer) {}
+    ~BusyHold();
+    BusyHold(const BusyHold&) = delete;
+    BusyHold& operator=(const BusyHold&) = delete;
+
+    void set(int value);
+
+private:
+    WindowPointer& pointer_;
+    bool holding_ = false;
 };
 
 // Reads a .cur (or .ico) file as a cursor, hot spot included; raises ApplicationError

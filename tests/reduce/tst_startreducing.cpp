@@ -6,6 +6,7 @@
 #include "app/ReductionFlow.h"
 #include "common/CaptionedProgressBar.h"
 #include "common/FileSizes.h"
+#include "common/Pointer.h"
 #include "common/Quit.h"
 #include "reduce/ConverterImage.h"
 #include "reduce/RunAndWait.h"
@@ -95,6 +96,40 @@ class StartReducingTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { ClearQuitRequest(); }
+
+    void aFolderScanDuringARunLeavesTheRunBusy() {
+        Program program;
+        const QString in = program.inputs.path();
+        for (const char* name : {"a.tga", "b.tga", "c.tga"}) {
+            WriteBytes(in + "/" + name, MakeTga(64, 64, 3, 1));
+            program.mainWindow.fileList().add(in + "/" + name);
+        }
+        QDir().mkpath(in + "/more");
+        WriteBytes(in + "/more/d.tga", MakeTga(8, 8, 3, 1));
+        QList<int> afterScan;
+        program.starter.duringStart = [&](int started) {
+            if (started != 1)
+                return;
+            // "Add Folder" while the first file is being reduced, then "Clear List" once
+            // the scan is over.
+            program.ui.inputAnswers << "tga";
+            program.ui.browseAnswers << in + "/more";
+            program.mainWindow.onAddFolder();
+            afterScan << program.mainWindow.pointer().value();
+            QTest::mouseClick(program.mainWindow.clearListButton(), Qt::LeftButton);
+        };
+        QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
+
+        QCOMPARE(afterScan, QList<int>{kPointerBusy});
+        QVERIFY2(program.ui.messages.isEmpty(), qPrintable(program.ui.messages.value(0).text));
+        QCOMPARE(program.mainWindow.fileList().count(), 4);
+        QCOMPARE(program.starter.pointers, QList<int>({11, 11, 11}));
+        QCOMPARE(program.mainWindow.pointer().value(), int(kPointerDefault));
+        const QTreeWidget& list = *program.flow->results()->resultList();
+        QCOMPARE(list.topLevelItemCount(), 3);
+        for (int k = 0; k < 3; ++k)
+            QVERIFY2(row(list, k)[2] != "Fail to reduce", qPrintable(row(list, k).join('|')));
+    }
 
     void emptyListOnlySaysSo() {
         Program program;
