@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +27,36 @@ void MakeFolderWithFile(const QString& path) {
 class StaleRunFoldersTest : public QObject {
     Q_OBJECT
 private slots:
+    void runFolderGoesWhenTheProgramEndsByExit() {
+        // Qt ends the program with exit() when the display connection is lost: no stack
+        // unwinds, so a run in progress never destroys its folder itself.
+        QTemporaryDir temp;
+        qputenv("TEMP", temp.path().toLocal8Bit());
+        int channel[2];
+        QVERIFY(pipe(channel) == 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(channel[0]);
+            const QByteArray path = QFile::encodeName((new RunFolder)->path());
+            if (write(channel[1], path.constData(), static_cast<size_t>(path.size())) < 0)
+                _exit(2);
+            close(channel[1]);
+            std::exit(1);
+        }
+        qunsetenv("TEMP");
+        QVERIFY(child > 0);
+        close(channel[1]);
+        char buffer[4096];
+        const ssize_t got = read(channel[0], buffer, sizeof buffer);
+        close(channel[0]);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(got > 0);
+        const QString path = QFile::decodeName(QByteArray(buffer, static_cast<int>(got)));
+        QVERIFY2(path.startsWith(temp.path()), qPrintable(path));
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    }
+
     void runFolderNameCarriesTheProcessId() {
         QTemporaryDir temp;
         qputenv("TEMP", temp.path().toLocal8Bit());
