@@ -1,12 +1,13 @@
 #include "common/SafeCopy.h"
 
-#include "common/ApplicationError.h"
+#include "common/Trash.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,8 +19,31 @@ QString SystemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-[[noreturn]] void FailSaving(const QString& destination, const QString& cause) {
-    throw ApplicationError(QStringLiteral("Cannot save \"%1\": %2").arg(destination, cause));
+[[noreturn]] void FailSaving(const QString& destination, const QString& cause,
+                             SaveError::Reach reach = SaveError::Reach::File) {
+    throw SaveError(destination, cause, reach);
+}
+
+// How far a failure to make or fill a new file in the folder reaches.
+SaveError::Reach ReachOf(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return SaveError::Reach::Full;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+        return SaveError::Reach::Folder;
+    default:
+        return SaveError::Reach::File;
+    }
+}
+
+// How far a failure to give a finished copy its name reaches: anything at the name is the
+// file's own matter, the folder's refusal is every file's.
+SaveError::Reach NamingReach(int error) {
+    return error == EEXIST || error == ENOENT ? SaveError::Reach::File : ReachOf(error);
 }
 
 // Why an existing entry at the destination must not be replaced, or nothing when the
@@ -77,6 +101,10 @@ int CopyAll(int in, int out, bool& readFailed) {
     }
 }
 } // namespace
+
+SaveError::SaveError(const QString& destination, const QString& cause, Reach reach)
+    : ApplicationError(QStringLiteral("Cannot save \"%1\": %2").arg(destination, cause)),
+      destination_(destination), cause_(cause), reach_(reach) {}
 
 TargetFolder::TargetFolder(const QString& path) : path_(path) {
     const QByteArray native = QFile::encodeName(path);
@@ -155,10 +183,22 @@ StagedCopy::StagedCopy(TargetFolder& folder, const QString& source, const QStrin
         FailSaving(destination, QStringLiteral("cannot read \"%1\": %2")
                                     .arg(source, SystemText(source.isEmpty() ? ENOENT : errno)));
 
-    // The temporary's name is new (O_EXCL), so nothing planted under it, a link included,
-    // is ever opened; its name carries no image extension, so a leftover is never taken
-    // for a saved copy.
     int out = -1;
+#ifdef O_TMPFILE
+    // A file without a name cannot be left behind by a kill; it gets its name through
+    // /proc/self/fd, so without /proc it never could.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        out = OpenRetrying(folder.handle(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (out < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            const int error = errno;
+            close(in);
+            FailSaving(destination, SystemText(error), ReachOf(error));
+        }
+    }
+#endif
+    // Where the file system has no unnamed files: a new name (O_EXCL), so nothing planted
+    // under it, a link included, is ever opened; it is hidden and carries no image
+    // extension, so a leftover is never taken for a saved copy.
     for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
         temporary_ = QByteArrayLiteral(".tarnwick-") +
                      QByteArray::number(QRandomGenerator::global()->generate64(), 36) +
@@ -172,26 +212,31 @@ StagedCopy::StagedCopy(TargetFolder& folder, const QString& source, const QStrin
         const int error = errno;
         temporary_.clear();
         close(in);
-        FailSaving(destination, SystemText(error));
+        FailSaving(destination, SystemText(error), ReachOf(error));
     }
 
     bool readFailed = false;
     int error = CopyAll(in, out, readFailed);
     close(in);
-    if (close(out) != 0 && error == 0)
-        error = errno;
+    if (!temporary_.isEmpty()) {
+        if (close(out) != 0 && error == 0)
+            error = errno;
+    } else {
+        file_ = out;
+    }
     if (error != 0) {
-        unlinkat(folder.handle(), temporary_.constData(), 0);
-        temporary_.clear();
+        discard();
         if (readFailed)
             FailSaving(destination,
                        QStringLiteral("cannot read \"%1\": %2").arg(source, SystemText(error)));
-        FailSaving(destination, SystemText(error));
+        FailSaving(destination, SystemText(error),
+                   ReachOf(error) == SaveError::Reach::Full ? SaveError::Reach::Full
+                                                            : SaveError::Reach::File);
     }
 }
 
 StagedCopy::StagedCopy(StagedCopy&& other) noexcept
-    : folder_(other.folder_), name_(std::move(other.name_)),
+    : folder_(other.folder_), name_(std::move(other.name_)), file_(std::exchange(other.file_, -1)),
       temporary_(std::exchange(other.temporary_, QByteArray())) {}
 
 StagedCopy& StagedCopy::operator=(StagedCopy&& other) noexcept {
@@ -199,6 +244,7 @@ StagedCopy& StagedCopy::operator=(StagedCopy&& other) noexcept {
         discard();
         folder_ = other.folder_;
         name_ = std::move(other.name_);
+        file_ = std::exchange(other.file_, -1);
         temporary_ = std::exchange(other.temporary_, QByteArray());
     }
     return *this;
@@ -209,6 +255,9 @@ StagedCopy::~StagedCopy() {
 }
 
 void StagedCopy::discard() {
+    if (file_ >= 0)
+        close(file_);
+    file_ = -1;
     if (!temporary_.isEmpty())
         unlinkat(folder_->handle(), temporary_.constData(), 0);
     temporary_.clear();
@@ -219,6 +268,11 @@ QString StagedCopy::destination() const {
 }
 
 void StagedCopy::sync() {
+    if (file_ >= 0) {
+        if (fsync(file_) != 0)
+            FailSaving(destination(), SystemText(errno));
+        return;
+    }
     const int fd =
         OpenRetrying(folder_->handle(), temporary_.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -232,13 +286,46 @@ void StagedCopy::sync() {
 
 void StagedCopy::commit() {
     const QByteArray nativeName = QFile::encodeName(name_);
-    // Looked at again: something may have appeared at the name since the copy began. A
-    // link that appears after this look is replaced by the rename, never written through.
+    // Looked at again: something may have appeared at the name since the copy began.
     if (const QString refusal = RefusalFor(folder_->handle(), nativeName); !refusal.isEmpty())
         FailSaving(destination(), refusal);
-    if (renameat(folder_->handle(), temporary_.constData(), folder_->handle(),
-                 nativeName.constData()) != 0)
-        FailSaving(destination(), SystemText(errno));
+    struct stat entry {};
+    if (fstatat(folder_->handle(), nativeName.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+        // The user's own file of that name, or an older copy: replaced without a question,
+        // but kept where the user can get it back.
+        if (const QString why = MoveToTrash(destination()); !why.isEmpty())
+            FailSaving(
+                destination(),
+                QStringLiteral("the file already there cannot be moved to the trash: %1").arg(why),
+                SaveError::Reach::Trash);
+    }
+    // Neither way of naming replaces: whatever took the name after the trash did is kept.
+    if (file_ >= 0) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", file_);
+        if (linkat(AT_FDCWD, self, folder_->handle(), nativeName.constData(), AT_SYMLINK_FOLLOW) !=
+            0)
+            FailSaving(destination(), SystemText(errno), NamingReach(errno));
+        const int closed = close(file_);
+        file_ = -1;
+        if (closed != 0) {
+            const int error = errno;
+            unlinkat(folder_->handle(), nativeName.constData(), 0);
+            FailSaving(destination(), SystemText(error));
+        }
+        return;
+    }
+#ifdef RENAME_NOREPLACE
+    int renamed = renameat2(folder_->handle(), temporary_.constData(), folder_->handle(),
+                            nativeName.constData(), RENAME_NOREPLACE);
+    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS))
+#else
+    int renamed = -1;
+#endif
+        renamed = renameat(folder_->handle(), temporary_.constData(), folder_->handle(),
+                           nativeName.constData());
+    if (renamed != 0)
+        FailSaving(destination(), SystemText(errno), NamingReach(errno));
     temporary_.clear();
 }
 

@@ -1,7 +1,31 @@
 #pragma once
 
+#include "common/ApplicationError.h"
+
 #include <QString>
 #include <sys/types.h>
+
+// A failed copy, with what it says about the copies after it: a save goes on after a
+// failure of one file, but not after one that every later file in the folder would meet.
+class SaveError : public ApplicationError {
+public:
+    enum class Reach {
+        File,   // this file alone
+        Folder, // nothing can be made in the folder: read-only, no permission, gone
+        Full,   // no room left for this file; a smaller one may still fit
+        Trash,  // the file at the name could not be moved to the trash to make way
+    };
+    SaveError(const QString& destination, const QString& cause, Reach reach);
+
+    const QString& destination() const { return destination_; }
+    const QString& cause() const { return cause_; }
+    Reach reach() const { return reach_; }
+
+private:
+    QString destination_;
+    QString cause_;
+    Reach reach_;
+};
 
 // The folder a save writes into, held open for the whole save. Every file is made
 // relative to the folder itself, so a name inside it can never lead somewhere else.
@@ -34,15 +58,17 @@ private:
     ino_t inode_ = 0;
 };
 
-// One copy on its way into a TargetFolder. The bytes go to a fresh temporary file in
-// the folder; only commit() gives them their final name, in one rename. Until then,
-// and whenever a step fails, the destination stays as it was, and a copy that is never
-// committed leaves nothing behind.
+// One copy on its way into a TargetFolder. The bytes go to a file in the folder that has
+// no name (where the file system cannot, a fresh hidden temporary name); only commit()
+// gives them their final name. Until then, and whenever a step fails, the destination
+// stays as it was, and a copy that is never committed leaves nothing behind, not even
+// when the process is killed (the hidden name of the fallback excepted). Each copy holds
+// a file open until it is committed or dropped.
 class StagedCopy {
 public:
-    // Copies `source` into a new temporary file meant for `name` in `folder`. Every short
-    // or failed write and a failed close raise ApplicationError naming the file and the
-    // cause; so does a destination that must not be replaced (see commit).
+    // Copies `source` into a new unnamed file meant for `name` in `folder`. Every short
+    // or failed write and a failed close raise SaveError naming the file and the cause;
+    // so does a destination that must not be replaced (see commit).
     StagedCopy(TargetFolder& folder, const QString& source, const QString& name);
     ~StagedCopy();
     StagedCopy(StagedCopy&& other) noexcept;
@@ -57,9 +83,11 @@ public:
     // file a failed TargetFolder::syncContents was about.
     void sync();
 
-    // Gives the copy its final name, replacing an older ordinary file. A symbolic link, a
-    // folder, a read-only file or anything else that is no ordinary file at the name is
-    // left alone and raises ApplicationError, like every failed rename.
+    // Gives the copy its final name. An older ordinary file at the name is moved to the
+    // desktop's trash first, never destroyed; where no trash takes it, the copy is refused
+    // (SaveError::Reach::Trash). A symbolic link, a folder, a read-only file or anything
+    // else that is no ordinary file at the name is left alone and raises SaveError, like a
+    // failed link or rename; so does anything that appears at the name meanwhile.
     void commit();
 
 private:
@@ -67,10 +95,11 @@ private:
 
     TargetFolder* folder_;
     QString name_;
-    QByteArray temporary_;
+    int file_ = -1;        // the unnamed file, until it is linked into place
+    QByteArray temporary_; // the fallback's hidden name, while it is in use
 };
 
-// A complete copy on its own: staged, on disk, renamed into place, the rename on disk.
-// Raises ApplicationError naming the file and the cause; the destination then is as it
-// was.
+// A complete copy on its own: staged, on disk, put into place, the new name on disk.
+// Raises SaveError naming the file and the cause; the destination then is as it was, or
+// in the trash.
 void CopyFileSafely(const QString& source, const QString& destination);

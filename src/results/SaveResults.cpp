@@ -10,6 +10,8 @@
 #include "results/ReducedFileName.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <functional>
 #include <optional>
@@ -17,10 +19,54 @@
 
 namespace {
 constexpr int kCopyStep = 132;
+// Each staged copy holds a file open until it has its name; the batch is put on disk
+// and named this many at a time, far below any limit of open files.
+constexpr std::size_t kStagedAtOnce = 256;
+constexpr int kNamesShown = 5;
 
-[[noreturn]] void FolderGone(const QString& folder) {
+// One report for many files of one cause: the count and the first few names.
+QString ManyFiles(const QString& folder, qsizetype count, const QString& cause,
+                  const QStringList& names) {
+    QStringList shown = names.mid(0, kNamesShown);
+    if (names.size() > kNamesShown)
+        shown << QStringLiteral("…");
+    return QStringLiteral("Cannot save %1 files into \"%2\": %3 (%4)")
+        .arg(count)
+        .arg(folder, cause, shown.join(QStringLiteral(", ")));
+}
+
+// Rows whose output name an earlier row of the same save already takes, with the names
+// they clash on in order of first appearance. Only the first of such rows is saved.
+struct Clashes {
+    QSet<qsizetype> rows;
+    QStringList names;
+};
+
+Clashes FindClashes(const RunResults& run) {
+    Clashes clashes;
+    QSet<QString> taken;
+    for (qsizetype i = 0; i < run.rows.size(); ++i) {
+        QString name;
+        try {
+            name = ReducedFileName(run.rows[i].input);
+        } catch (const ApplicationError&) {
+            continue; // reported in its own row
+        }
+        if (taken.contains(name)) {
+            clashes.rows.insert(i);
+            if (!clashes.names.contains(name))
+                clashes.names << name;
+        }
+        taken.insert(name);
+    }
+    return clashes;
+}
+
+// Why a row has nothing to save: the converter left no file for its input.
+[[noreturn]] void NothingToSave(const QString& destination, const RunRow& row) {
     throw ApplicationError(
-        QStringLiteral("Cannot save into \"%1\": the folder no longer exists").arg(folder));
+        QStringLiteral("Cannot save \"%1\": \"%2\" was not reduced, so there is nothing to save")
+            .arg(destination, row.input));
 }
 } // namespace
 
@@ -33,8 +79,16 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
     ErrorTrap trap(ui, location::kSaveResults);
     if (trap.test(106, [&] { return !IsFolder(outputFolder); })) {
         trap.step(138, [&] {
-            ui.message(QStringLiteral("Folder does not exist. Please select another folder."),
-                       appTitle);
+            // A file is there, not nothing: saying the folder does not exist would send
+            // the user looking for the wrong thing.
+            if (!outputFolder.isEmpty() && QFileInfo(outputFolder).isFile())
+                ui.message(QStringLiteral("\"%1\" is a file, not a folder. Please select "
+                                          "another folder.")
+                               .arg(outputFolder),
+                           appTitle);
+            else
+                ui.message(QStringLiteral("Folder does not exist. Please select another folder."),
+                           appTitle);
         });
         return;
     }
@@ -45,63 +99,147 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
             folder.emplace(outputFolder);
         }))
         return;
+    const Clashes clashes = FindClashes(run);
 
-    // A failure that comes from the folder having gone ends the save with one report
-    // instead of one per remaining row.
+    // A cause that every later row would meet ends the save with one report of the
+    // folder and the cause, and no "Done.".
+    std::optional<QString> endingCause;
     bool gone = false;
-    const auto inFolder = [&](const std::function<void()>& body) {
+    const auto folderGone = [&] {
+        gone = true;
+        endingCause = QStringLiteral("the folder no longer exists");
+    };
+    const auto report = [&](const ApplicationError& error) {
+        trap.step(kCopyStep, [&] { throw error; });
+    };
+    // A file that did not fit may be a large one on a disk with room for smaller ones;
+    // its report waits for the next row to tell which. A second one in a row means the
+    // disk is full.
+    std::optional<SaveError> heldFull;
+    QStringList trashRefused;
+    std::optional<SaveError> firstTrashRefusal;
+
+    // Runs one copy step and sorts its failure by how far it reaches.
+    const auto attempt = [&](const std::function<void()>& body) -> bool {
         try {
             body();
-        } catch (const ApplicationError&) {
-            if (folder->stillThere())
-                throw;
-            gone = true;
-            FolderGone(outputFolder);
+            return true;
+        } catch (const SaveError& error) {
+            if (!folder->stillThere()) {
+                folderGone();
+                return false;
+            }
+            switch (error.reach()) {
+            case SaveError::Reach::Folder:
+                endingCause = error.cause();
+                return false;
+            case SaveError::Reach::Full:
+                if (heldFull)
+                    endingCause = error.cause();
+                else
+                    heldFull = error;
+                return false;
+            case SaveError::Reach::Trash:
+                trashRefused << QFileInfo(error.destination()).fileName();
+                if (!firstTrashRefusal)
+                    firstTrashRefusal = error;
+                return false;
+            case SaveError::Reach::File:
+                break;
+            }
+            report(error);
+        } catch (const ApplicationError& error) {
+            if (!folder->stillThere()) {
+                folderGone();
+                return false;
+            }
+            report(error);
         }
+        return false;
+    };
+    const auto releaseHeldFull = [&] {
+        if (heldFull && !endingCause)
+            report(*std::exchange(heldFull, std::nullopt));
     };
 
-    // Every copy is written under a temporary name first; the whole batch then goes to
-    // disk in one pass and only after that gets its final names. Each copy is thus whole
-    // and on disk before its name appears, without one wait for the disk per file.
+    // Every copy is written without a name first; a batch of them then goes to disk in
+    // one pass and only after that gets its final names. Each copy is thus whole and on
+    // disk before its name appears, without one wait for the disk per file.
     std::vector<StagedCopy> staged;
-    QSet<QString> names;
-    for (qsizetype i = 0; i < n && !gone && !QuitRequested(); ++i) {
+    // Copies already whole are named even when the save is about to end: a failure that
+    // reaches further than its own file is told of once, at the end, whatever it hits.
+    const auto putInPlace = [&] {
+        if (staged.empty())
+            return;
+        bool synced = false;
+        attempt([&] {
+            folder->syncContents();
+            synced = true;
+        });
+        if (gone)
+            return;
+        if (!synced) // find out file by file which copies reached the disk
+            std::erase_if(staged, [&](StagedCopy& copy) { return !attempt([&] { copy.sync(); }); });
+        for (StagedCopy& copy : staged) {
+            if (gone)
+                return;
+            attempt([&] { copy.commit(); });
+        }
+        staged.clear();
+    };
+
+    bool clashReported = false;
+    for (qsizetype i = 0; i < n && !endingCause && !QuitRequested(); ++i) {
         trap.step(110, [&] { PumpEvents(); });
         QString name;
         if (!trap.step(120, [&] { name = ReducedFileName(run.rows[i].input); }))
             continue; // no name, nothing to write: the report above is the row's only one
         QString destination;
         trap.step(130, [&] { destination = QDir(outputFolder).filePath(name); });
-        trap.step(kCopyStep, [&] {
-            inFolder([&] {
-                if (!folder->stillThere())
-                    throw ApplicationError(QString());
-                // Two inputs with the same name meet at the same destination: the first
-                // one's copy is kept and the later row is reported.
-                if (names.contains(name))
-                    throw ApplicationError(
-                        QStringLiteral("Cannot save \"%1\": File already exists").arg(destination));
-                staged.emplace_back(*folder, run.rows[i].workingFile, name);
-                names.insert(name);
-            });
+        if (!folder->stillThere()) {
+            folderGone();
+            break;
+        }
+        if (clashes.rows.contains(i)) {
+            // Two inputs with the same name meet at the same destination: the first one's
+            // copy is kept, and all later ones are told of once.
+            if (!std::exchange(clashReported, true))
+                report(ApplicationError(
+                    clashes.rows.size() == 1
+                        ? QStringLiteral("Cannot save \"%1\": File already exists").arg(destination)
+                        : ManyFiles(outputFolder, clashes.rows.size(),
+                                    QStringLiteral("File already exists"), clashes.names)));
+            continue;
+        }
+        const RunRow& row = run.rows[i];
+        attempt([&] {
+            if (!row.reduced())
+                NothingToSave(destination, row);
+            staged.emplace_back(*folder, row.workingFile, name);
         });
+        if (heldFull && heldFull->destination() != destination)
+            releaseHeldFull(); // a later file fit: the held one was too large on its own
+        if (staged.size() >= kStagedAtOnce)
+            putInPlace();
     }
-    if (gone || QuitRequested())
-        return; // the temporaries go with `staged`; nothing half-saved gets a name
-
-    if (!staged.empty() &&
-        !trap.step(kCopyStep, [&] { inFolder([&] { folder->syncContents(); }); })) {
+    if (gone || QuitRequested()) {
         if (gone)
-            return;
-        // The batch did not reach the disk whole: find out file by file which copies did.
-        std::erase_if(
-            staged, [&](StagedCopy& copy) { return !trap.step(kCopyStep, [&] { copy.sync(); }); });
+            report(ApplicationError(
+                QStringLiteral("Cannot save into \"%1\": %2").arg(outputFolder, *endingCause)));
+        return; // the staged copies go unnamed; nothing half-saved gets a name
     }
-    for (StagedCopy& copy : staged) {
-        trap.step(kCopyStep, [&] { inFolder([&] { copy.commit(); }); });
-        if (gone)
-            return;
-    }
+    putInPlace();
+    releaseHeldFull();
+    if (trashRefused.size() == 1)
+        report(*firstTrashRefusal);
+    else if (!trashRefused.isEmpty())
+        report(ApplicationError(ManyFiles(outputFolder, trashRefused.size(),
+                                          firstTrashRefusal->cause(), trashRefused)));
     trap.step(kCopyStep, [&] { folder->syncEntries(); });
+    if (endingCause) {
+        report(ApplicationError(
+            QStringLiteral("Cannot save into \"%1\": %2").arg(outputFolder, *endingCause)));
+        return;
+    }
     trap.step(136, [&] { ui.message(QStringLiteral("Done."), appTitle); });
 }

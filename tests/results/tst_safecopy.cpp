@@ -28,7 +28,20 @@ QStringList Entries(const QString& folder) {
 
 class SafeCopyTest : public QObject {
     Q_OBJECT
+    // A home and a trash of its own: what a copy replaces lands there.
+    QTemporaryDir home_;
+    QByteArray oldHome_ = qgetenv("HOME");
+
 private slots:
+    void initTestCase() {
+        qputenv("HOME", home_.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home_.path() + "/data").toLocal8Bit());
+    }
+    void cleanupTestCase() {
+        qputenv("HOME", oldHome_);
+        qunsetenv("XDG_DATA_HOME");
+    }
+
     void copiesAndReplacesAnOlderFile() {
         QTemporaryDir dir;
         WriteBytes(dir.filePath("from"), "new bytes");
@@ -36,6 +49,8 @@ private slots:
         CopyFileSafely(dir.filePath("from"), dir.filePath("to"));
         QCOMPARE(ReadBytes(dir.filePath("to")), QByteArray("new bytes"));
         QCOMPARE(Entries(dir.path()), QStringList({"from", "to"}));
+        QCOMPARE(ReadBytes(home_.path() + "/data/Trash/files/to"),
+                 QByteArray("the older copy, longer than the new one"));
     }
 
     void refusals_data() {
@@ -111,7 +126,8 @@ private slots:
         {
             TargetFolder folder(out.path());
             StagedCopy copy(folder, out.filePath("working"), "photo-reduced.tga");
-            QCOMPARE(Entries(out.path()).size(), 2); // the source and one temporary
+            // The source only: the copy has no name until it is committed.
+            QCOMPARE(Entries(out.path()), QStringList{"working"});
             QVERIFY(!QFileInfo::exists(out.filePath("photo-reduced.tga")));
         }
         QCOMPARE(Entries(out.path()), QStringList{"working"});

@@ -39,6 +39,8 @@ struct Results {
     explicit Results(const QStringList& inputNames = {}) {
         qputenv("TEMP", temp.path().toLocal8Bit());
         qputenv("HOME", home.path().toLocal8Bit());
+        // A trash of its own: what a save replaces lands here.
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
         QDir(home.path()).mkpath("Desktop");
         form.load();
         form.show();
@@ -47,6 +49,7 @@ struct Results {
     }
     ~Results() {
         qunsetenv("TEMP");
+        qunsetenv("XDG_DATA_HOME");
         qputenv("HOME", oldHome);
     }
 
@@ -77,6 +80,14 @@ struct Results {
             texts << m.text;
         return texts;
     }
+    // The contents of every file in the trash, in name order.
+    QList<QByteArray> trashed() const {
+        QList<QByteArray> contents;
+        const QString files = data.path() + "/Trash/files/";
+        for (const QString& name : QDir(files).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            contents << ReadBytes(files + name);
+        return contents;
+    }
     QStringList outputEntries(const QString& folder) const {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
@@ -89,6 +100,7 @@ struct Results {
     IsolatedSettings settings;
     QTemporaryDir temp;
     QTemporaryDir home;
+    QTemporaryDir data;
     QTemporaryDir inputs;
     QTemporaryDir out;
     ScriptedUi ui;
@@ -256,18 +268,24 @@ private slots:
 
     void missingFolderIsNeverCreated_data() {
         QTest::addColumn<QString>("folder");
-        QTest::newRow("missing") << "missing/deeper/";
-        QTest::newRow("a file") << "file.txt";
-        QTest::newRow("empty text") << "";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << "missing/deeper/" << kMissing;
+        // A file is there: the message says so, rather than sending the user looking for
+        // a folder that does not exist.
+        QTest::newRow("a file") << "file.txt"
+                                << "\"%1\" is a file, not a folder. Please select another folder.";
+        QTest::newRow("empty text") << "" << kMissing;
     }
     void missingFolderIsNeverCreated() {
         QFETCH(QString, folder);
+        QFETCH(QString, message);
         Results results({"photo.tga"});
         WriteBytes(results.out.filePath("file.txt"), "x");
         const QString text = folder.isEmpty() ? QString() : results.out.filePath(folder);
         results.form.outputFolderEdit()->setText(text);
         results.save();
-        QCOMPARE(results.messageTexts(), QStringList{kMissing});
+        QCOMPARE(results.messageTexts(),
+                 QStringList{message.contains("%1") ? message.arg(text) : message});
         QCOMPARE(results.ui.messages[0].title, QStringLiteral("Tarnwick"));
         QCOMPARE(results.outputEntries(results.out.path()), QStringList{"file.txt"});
         QVERIFY(!QFileInfo::exists(results.out.filePath("missing")));
@@ -304,8 +322,10 @@ private slots:
         QCOMPARE(texts.size(), 5);
         // Each report names the file and the real cause; location and step stay as they are.
         const QString out = results.out.path() + "/";
-        const QString failed = "Cannot save \"" + out + "failed-reduced.tga\": cannot read \"" +
-                               results.working(1) + "\": No such file or directory";
+        // A row the converter left nothing for names its input, not a private working file.
+        const QString failed = "Cannot save \"" + out + "failed-reduced.tga\": \"" +
+                               results.inputs.path() +
+                               "/failed.tga\" was not reduced, so there is nothing to save";
         QVERIFY2(texts[0].startsWith(failed + "\r\n" + kSave + "at line 132\r\r"),
                  qPrintable(texts[0]));
         QVERIFY2(texts[1].startsWith("Cannot save \"" + out +
@@ -331,6 +351,126 @@ private slots:
         QCOMPARE(ReadBytes(locked), QByteArray("read-only"));
         QCOMPARE(ReadBytes(results.out.path() + "/last-reduced.tga"),
                  ReadBytes(results.working(5)));
+    }
+
+    void replacedFilesGoToTheTrash() {
+        // The output folder is the input folder, which holds the user's own files under
+        // the names the copies take: a picture and some notes.
+        Results results({"a.tga", "b.tga"});
+        const QString in = results.inputs.path();
+        const QByteArray notes = "my notes, not a picture";
+        const QByteArray picture = MakeTga(9, 9, 3, 7);
+        WriteBytes(in + "/a-reduced.tga", notes);
+        WriteBytes(in + "/b-reduced.tga", picture);
+        results.form.outputFolderEdit()->setText(in);
+        results.save();
+
+        QCOMPARE(results.messageTexts(), QStringList{"Done."});
+        QCOMPARE(ReadBytes(in + "/a-reduced.tga"), ReadBytes(results.working(0)));
+        QCOMPARE(ReadBytes(in + "/b-reduced.tga"), ReadBytes(results.working(1)));
+        QCOMPARE(results.trashed().size(), 2);
+        QVERIFY(results.trashed().contains(notes));
+        QVERIFY(results.trashed().contains(picture));
+
+        // A second save into the same folder keeps the first one's copies too.
+        results.save();
+        QCOMPARE(results.messageTexts(), QStringList({"Done.", "Done."}));
+        QCOMPARE(results.trashed().size(), 4);
+        QVERIFY(results.trashed().contains(ReadBytes(results.working(0))));
+        QVERIFY(results.trashed().contains(ReadBytes(results.working(1))));
+        QCOMPARE(results.outputEntries(in), QStringList({"a-reduced.tga", "b-reduced.tga"}));
+    }
+
+    void withoutATrashTheRowIsRefused() {
+        Results results({"a.tga", "b.tga", "c.tga"});
+        // No trash can be made where a file stands in the way of its folder.
+        WriteBytes(results.data.filePath("Trash"), "not a folder");
+        const QString out = results.out.path();
+        WriteBytes(out + "/b-reduced.tga", "my own file");
+        results.form.outputFolderEdit()->setText(out);
+        results.save();
+
+        const QStringList texts = results.messageTexts();
+        QVERIFY2(texts.size() == 2, qPrintable(texts.join("\n--\n")));
+        QVERIFY2(texts[0].startsWith("Cannot save \"" + out +
+                                     "/b-reduced.tga\": the file already there cannot be moved "
+                                     "to the trash: "),
+                 qPrintable(texts[0]));
+        QVERIFY2(texts[0].contains("\r\n" + kSave + "at line 132\r\r"), qPrintable(texts[0]));
+        QCOMPARE(texts[1], QStringLiteral("Done."));
+        QCOMPARE(ReadBytes(out + "/b-reduced.tga"), QByteArray("my own file"));
+        QCOMPARE(ReadBytes(out + "/a-reduced.tga"), ReadBytes(results.working(0)));
+        QCOMPARE(ReadBytes(out + "/c-reduced.tga"), ReadBytes(results.working(2)));
+        QCOMPARE(results.outputEntries(out),
+                 QStringList({"a-reduced.tga", "b-reduced.tga", "c-reduced.tga"}));
+    }
+
+    void nameClashesAreReportedOnce() {
+        // Three folders with the same six names, into one empty folder.
+        Results results;
+        for (const char* folder : {"x", "y", "z"})
+            for (int i = 0; i < 6; ++i)
+                results.addRow(QStringLiteral("%1/n%2.tga").arg(folder).arg(i));
+        const QString out = results.out.path();
+        results.form.outputFolderEdit()->setText(out);
+        results.save();
+
+        const QStringList texts = results.messageTexts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].startsWith(
+                     "Cannot save 12 files into \"" + out +
+                     "\": File already exists (n0-reduced.tga, n1-reduced.tga, n2-reduced.tga, "
+                     "n3-reduced.tga, n4-reduced.tga, …)\r\n" +
+                     kSave + "at line 132\r\r"),
+                 qPrintable(texts[0]));
+        QCOMPARE(texts[1], QStringLiteral("Done."));
+        QCOMPARE(results.outputEntries(out).size(), 6);
+        QCOMPARE(ReadBytes(out + "/n5-reduced.tga"), ReadBytes(results.working(5)));
+    }
+
+    void aFolderThatTakesNothingEndsTheSaveWithOneReport() {
+        SmallFileSystem small({QStringLiteral("size=1m")});
+        if (!small.mounted())
+            QSKIP(qPrintable(small.reason()));
+        QVERIFY(small.makeReadOnly());
+        Results results;
+        for (int i = 0; i < 25; ++i)
+            results.addRow(QStringLiteral("n%1.tga").arg(i, 2, 10, QLatin1Char('0')));
+        results.form.outputFolderEdit()->setText(small.path() + "/");
+        results.save();
+
+        const QStringList texts = results.messageTexts();
+        QCOMPARE(texts.size(), 1); // and no "Done."
+        QVERIFY2(texts[0].startsWith("Cannot save into \"" + small.path() +
+                                     "/\": Read-only file system\r\n" + kSave + "at line 132\r\r"),
+                 qPrintable(texts[0]));
+    }
+
+    void aFullDiskEndsTheSaveWithOneReport() {
+        SmallFileSystem small({QStringLiteral("size=1m")});
+        if (!small.mounted())
+            QSKIP(qPrintable(small.reason()));
+        Results results;
+        for (int i = 0; i < 10; ++i) {
+            results.addRow(QStringLiteral("n%1.tga").arg(i, 2, 10, QLatin1Char('0')));
+            WriteBytes(results.run.rows[i].workingFile, QByteArray(300 << 10, char('a' + i)));
+        }
+        results.form.outputFolderEdit()->setText(small.path() + "/");
+        results.save();
+
+        const QStringList texts = results.messageTexts();
+        QCOMPARE(texts.size(), 1); // and no "Done."
+        QVERIFY2(texts[0].startsWith("Cannot save into \"" + small.path() +
+                                     "/\": No space left on device\r\n" + kSave +
+                                     "at line 132\r\r"),
+                 qPrintable(texts[0]));
+        // What fitted is saved whole.
+        const QStringList saved = results.outputEntries(small.path());
+        QVERIFY(!saved.isEmpty());
+        for (const QString& name : saved) {
+            const int row = name.mid(1, 2).toInt();
+            QCOMPARE(ReadBytes(small.path() + "/" + name), ReadBytes(results.working(row)));
+        }
     }
 
     void plantedLinkIsReportedAndLeftAlone() {
@@ -465,10 +605,15 @@ private slots:
             QCOMPARE(ReadBytes(destination), QByteArray("the older copy"));
         else
             QVERIFY(!QFileInfo::exists(destination));
-        // Whatever is left behind carries no reduced name.
+        // Whatever is left behind carries no reduced name...
         for (const QString& name : QDir(dir.filePath("out")).entryList(QDir::Files))
             QVERIFY2(name == "photo-reduced.tga" ? olderCopy : !name.endsWith(".tga"),
                      qPrintable(name));
+        // ...and nothing at all is: the copy had no name to leave behind.
+        QCOMPARE(
+            QDir(dir.filePath("out"))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            olderCopy ? QStringList{"photo-reduced.tga"} : QStringList());
 #endif
     }
 

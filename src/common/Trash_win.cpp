@@ -1,0 +1,8 @@
+#include "common/Trash.h"
+
+#include <QFile>
+
+QString MoveToTrash(const QString& path) {
+    QFile file(path);
+    return file.moveToTrash() ? QString() : file.errorString();
+}
