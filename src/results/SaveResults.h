@@ -6,14 +6,15 @@
 
 class Ui;
 
-// Copies a reduced file to `destination`, replacing an older ordinary file there, as
-// CopyFileSafely does: whole and on disk before it takes the name, or not at all.
+// Copies a reduced file to `destination`, moving an older ordinary file there to the
+// trash, as CopyFileSafely does: whole and on disk before it takes the name, or not at all.
 void CopyResultFile(const QString& source, const QString& destination);
 
 // "Save Results": every row's working file is copied into `outputFolder` under the name
 // ReducedFileName forms from the row's input, in row order. A row that cannot be saved
 // is reported and saving goes on; a destination already written by this save is not
-// written again. "Done." follows. A folder that disappears during the save ends it with
-// one report and no "Done.".
+// written again, and all such rows are reported once. "Done." follows. A cause that
+// every later row would meet (the folder gone, read-only, not ours to write, full) ends
+// the save with one report naming the folder and the cause, and no "Done.".
 void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
                  const RunResults& run);
