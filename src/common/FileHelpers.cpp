@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+#include <cerrno>
+#include <cstring>
 
 bool FileExists(const QString& path) {
     if (path.isEmpty())
@@ -36,7 +39,12 @@ void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
         throw ApplicationError(file.errorString());
     // A file that did not get every byte is no use to anyone: it goes.
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
+        QString reason = file.errorString();
+        // A short write on a full disk leaves Qt with no system error to tell ("Unknown
+        // error"); the disk itself tells.
+        const QStorageInfo disk(QFileInfo(path).absolutePath());
+        if (disk.isValid() && disk.bytesAvailable() < bytes.size())
+            reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
         file.close();
         file.remove();
         throw ApplicationError(reason);

@@ -15,6 +15,7 @@
 #include "reduce/PlacedConverter.h"
 #include "reduce/RunAndWait.h"
 #include "reduce/RunFolder.h"
+#include "reduce/TempFolder.h"
 #include "reduce/WorkingName.h"
 
 #include <QFile>
@@ -68,9 +69,17 @@ std::optional<RunResults> RunBatch(BatchRunHost& host) {
         const QString error = runFolder->errorString();
         results.keepFolder(std::move(runFolder));
         if (made.isEmpty())
-            throw ApplicationError(error);
+            throw ApplicationError(
+                QStringLiteral("Cannot make a working folder in TEMP (\"%1\"): %2")
+                    .arg(TemporaryFolder(), error));
         folder = made;
-        placed.place(image, folder);
+        try {
+            placed.place(image, folder);
+        } catch (const ApplicationError& e) {
+            throw ApplicationError(
+                QStringLiteral("Cannot write the converter into TEMP (\"%1\"): %2")
+                    .arg(TemporaryFolder(), e.description()));
+        }
     });
     // Without a private folder there is no converter to start and no place for working
     // files: every file then fails, as it would with an unwritable temporary folder.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdlib>
 
@@ -31,6 +32,16 @@ RunFolder::RunFolder() : dir_(RunFolderTemplate(TemporaryFolder())) {
         QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         LiveFolders() << dir_.path();
     }
+}
+
+QString RunFolder::errorString() const {
+    // The system's own text for a missing or wrong TEMP speaks of rights or of nothing.
+    const QFileInfo temp(TemporaryFolder());
+    if (!temp.exists())
+        return QStringLiteral("it does not exist");
+    if (!temp.isDir())
+        return QStringLiteral("it is a file, not a folder");
+    return dir_.errorString();
 }
 
 RunFolder::~RunFolder() {

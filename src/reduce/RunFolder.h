@@ -18,7 +18,8 @@ public:
     bool isValid() const { return dir_.isValid(); }
     // The folder, or the empty text when it could not be made.
     QString path() const { return isValid() ? dir_.path() : QString(); }
-    QString errorString() const { return dir_.errorString(); }
+    // Why it could not be made, in the user's terms.
+    QString errorString() const;
 
     // Removes the folder and everything in it now.
     void remove() { dir_.remove(); }

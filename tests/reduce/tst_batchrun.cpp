@@ -1,5 +1,6 @@
 #include "RecordingProgress.h"
 #include "ScriptedUi.h"
+#include "SmallFileSystem.h"
 #include "TgaFiles.h"
 #include "common/ApplicationError.h"
 #include "common/FileSizes.h"
@@ -210,6 +211,44 @@ private slots:
         QVERIFY(run.handedBack.has_value());
         QCOMPARE(QDir(run.temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
+    }
+
+    void temporaryFolderProblemsNameTempAndTheCause_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("missing") << "missing"
+                                 << "Cannot make a working folder in TEMP (\"%1\"): it does not "
+                                    "exist";
+        QTest::newRow("a file") << "file"
+                                << "Cannot make a working folder in TEMP (\"%1\"): it is a "
+                                   "file, not a folder";
+        QTest::newRow("too small") << "small"
+                                   << "Cannot write the converter into TEMP (\"%1\"): No space "
+                                      "left on device";
+    }
+    void temporaryFolderProblemsNameTempAndTheCause() {
+        QFETCH(QString, kind);
+        QFETCH(QString, description);
+        Run run;
+        SmallFileSystem small({QStringLiteral("size=64k")});
+        QString temp = run.temp.filePath(kind);
+        if (kind == "file")
+            WriteBytes(temp, "not a folder");
+        if (kind == "small") {
+            if (!small.mounted())
+                QSKIP(qPrintable(small.reason()));
+            temp = small.path();
+        }
+        qputenv("TEMP", temp.toLocal8Bit());
+        const QString input = run.inputs.filePath("a.tga");
+        WriteBytes(input, MakeTga(4, 4, 3, 3));
+        run.list.add(input);
+        run.go();
+
+        QCOMPARE(run.ui.messages.size(), 1);
+        const QString text = run.ui.messages[0].text;
+        QVERIFY2(text.startsWith(description.arg(temp) + "\r\n"), qPrintable(text));
+        QVERIFY2(text.contains(kLocation + "at line 108\r\r"), qPrintable(text));
     }
 
     void missingConverterImageFailsEveryFile() {
