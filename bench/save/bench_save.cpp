@@ -59,7 +59,7 @@ RunResults MakeFiles(const QString& folder, int count) {
             b = static_cast<char>(random.bounded(4)); // runs, as reduced images have
         file.write(bytes);
         made.rows.append({QStringLiteral("/in/image%1.tga").arg(i), file.fileName(), bytes.size(),
-                          bytes.size()});
+                          bytes.size(), QString()});
     }
     return made;
 }

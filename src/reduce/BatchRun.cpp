@@ -110,7 +110,7 @@ std::optional<RunResults> RunBatch(BatchRunHost& host) {
         trap.step(122, [&] { host.setMainPointer(kPointerBusy); });
         qsizetype row = 0;
         trap.step(124, [&] {
-            results.rows.append(RunRow{input, QString(), 0, std::nullopt});
+            results.rows.append(RunRow{input, QString(), 0, std::nullopt, QString()});
             row = results.rows.size() - 1;
         });
         trap.step(126, [&] { results.rows[row].sizeBefore = ReadFileSize(input); });
@@ -129,16 +129,20 @@ std::optional<RunResults> RunBatch(BatchRunHost& host) {
 
         QStringList arguments;
         trap.step(150, [&] { arguments = ConverterArguments(working, input); });
+        QString reason;
         trap.step(152, [&] {
             RunAndWait(
                 converter, arguments, kHiddenWindow, &host.progress, host.progress.caption(),
                 static_cast<int>(std::nearbyint(std::clamp(host.progress.position(), -1e9, 1e9))),
-                host.inputs.count(), host.starter);
+                host.inputs.count(), host.starter, &reason);
         });
         if (trap.test(154, [&] { return IsNormalFile(working); }))
             trap.step(156, [&] { results.rows[row].sizeAfter = ReadFileSize(working); });
         else
-            trap.step(158, [&] { results.rows[row].sizeAfter.reset(); });
+            trap.step(158, [&] {
+                results.rows[row].sizeAfter.reset();
+                results.rows[row].failure = reason;
+            });
     }
 
     trap.step(162, [&] { placed.remove(); });

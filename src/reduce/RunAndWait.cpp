@@ -33,7 +33,7 @@ std::optional<double> CreepPosition(int ticksPast50, int startPosition, int file
 
 int RunAndWait(const QString& program, const QStringList& arguments, std::optional<int> windowStyle,
                ProgressDisplay* bar, const QString& baseCaption, int startPosition, int fileCount,
-               ProcessStarter& starter) {
+               ProcessStarter& starter, QString* errorLine) {
     int error = 0;
     const std::unique_ptr<ChildProcess> process =
         starter.start(program, arguments, EffectiveWindowStyle(windowStyle), error);
@@ -75,5 +75,10 @@ int RunAndWait(const QString& program, const QStringList& arguments, std::option
     }
     if (bar)
         bar->setCaption(baseCaption.isEmpty() ? QStringLiteral("Progress Bar") : baseCaption);
+    if (errorLine) {
+        const QStringList lines =
+            process->errorOutput().trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        *errorLine = lines.isEmpty() ? QString() : lines.last().trimmed();
+    }
     return exitCode;
 }

@@ -19,6 +19,9 @@ public:
     virtual void waitForEnd(int milliseconds) = 0;
     // Stops the process and returns when it is gone.
     virtual void kill() = 0;
+    // What the process wrote to its error output, once it has ended; nothing where that
+    // is not kept.
+    virtual QString errorOutput() { return {}; }
 };
 
 // Starts processes from a program and an argument list: no shell and no re-split
@@ -60,7 +63,8 @@ std::optional<double> CreepPosition(int ticksPast50, int startPosition, int file
 // the 50th on and the position creeps every 150 ticks; the caption is put back at the
 // end. Returns the exit code, or kStartFailureBase + the error number at once when the
 // program cannot be started. Once the program is asked to quit, the process is stopped
-// and the call returns.
+// and the call returns. With `errorLine`, the last line the program wrote to its error
+// output (the converter's one-line reason for a file it could not reduce).
 int RunAndWait(const QString& program, const QStringList& arguments, std::optional<int> windowStyle,
                ProgressDisplay* bar, const QString& baseCaption, int startPosition, int fileCount,
-               ProcessStarter& starter = SystemProcessStarter());
+               ProcessStarter& starter = SystemProcessStarter(), QString* errorLine = nullptr);

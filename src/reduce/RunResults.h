@@ -18,6 +18,8 @@ struct RunRow {
     qint64 sizeBefore = 0;
     // The working file's size; unset when the converter left no file there.
     std::optional<qint64> sizeAfter;
+    // Why the converter left no file, in its own one line; empty when it did or did not say.
+    QString failure;
 
     bool reduced() const { return sizeAfter.has_value(); }
 };

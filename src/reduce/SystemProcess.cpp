@@ -26,6 +26,9 @@ public:
         if (process_.state() != QProcess::NotRunning)
             process_.waitForFinished(milliseconds);
     }
+    QString errorOutput() override {
+        return QString::fromLocal8Bit(process_.readAllStandardError());
+    }
     void kill() override {
         if (process_.state() == QProcess::NotRunning)
             return;
@@ -51,11 +54,10 @@ public:
                                         [[maybe_unused]] int windowStyle, int& error) override {
         auto child = std::make_unique<QtChildProcess>();
         QProcess& process = child->process_;
-        // Nothing is written to the program and nothing is read from it; a full pipe
-        // must never stall it.
+        // Nothing is written to the program and nothing but its reason for a failure is
+        // read from it; that comes through a pipe emptied while the wait pumps events.
         process.setStandardInputFile(QProcess::nullDevice());
         process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
 #ifdef Q_OS_WIN
         process.setCreateProcessArgumentsModifier(
             [windowStyle](QProcess::CreateProcessArguments* args) {

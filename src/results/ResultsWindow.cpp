@@ -115,6 +115,10 @@ void ResultsWindow::showRun(RunResults results) {
             QStringList{FileNamePart(row.input), FormatFileSize(row.sizeBefore, locale),
                         row.reduced() ? FormatFileSize(*row.sizeAfter, locale) : kFailToReduce});
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        // Why a file failed, where the converter said, without changing what the row shows.
+        if (!row.reduced() && !row.failure.isEmpty())
+            for (int column = 0; column < item->columnCount(); ++column)
+                item->setToolTip(column, row.failure);
         items.append(item);
     }
     resultList_->addTopLevelItems(items);

@@ -62,11 +62,13 @@ Clashes FindClashes(const RunResults& run) {
     return clashes;
 }
 
-// Why a row has nothing to save: the converter left no file for its input.
+// Why a row has nothing to save: the converter left no file for its input, and said why
+// where it could.
 [[noreturn]] void NothingToSave(const QString& destination, const RunRow& row) {
+    const QString because = row.failure.isEmpty() ? QString() : " (" + row.failure + ")";
     throw ApplicationError(
-        QStringLiteral("Cannot save \"%1\": \"%2\" was not reduced, so there is nothing to save")
-            .arg(destination, row.input));
+        QStringLiteral("Cannot save \"%1\": \"%2\" was not reduced%3, so there is nothing to save")
+            .arg(destination, row.input, because));
 }
 } // namespace
 

@@ -131,6 +131,39 @@ private slots:
             QVERIFY2(row(list, k)[2] != "Fail to reduce", qPrintable(row(list, k).join('|')));
     }
 
+    void failedRowsCarryTheConvertersReason() {
+        Program program;
+        const QString in = program.inputs.path();
+        WriteBytes(in + "/good.tga", MakeTga(16, 16, 3, 1));
+        WriteBytes(in + "/notes.tga", "This is no picture at all.\n");
+        QDir().mkpath(in + "/folder.tga");
+        const QStringList inputs = {in + "/good.tga", in + "/notes.tga", in + "/gone.tga",
+                                    in + "/folder.tga"};
+        for (const QString& input : inputs)
+            program.mainWindow.fileList().add(input);
+        QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
+
+        const QTreeWidget& list = *program.flow->results()->resultList();
+        QCOMPARE(list.topLevelItemCount(), 4);
+        const QStringList causes = {QString(), "not a supported TGA image",
+                                    "No such file or directory", "not a regular file"};
+        for (int k = 0; k < 4; ++k) {
+            const QTreeWidgetItem& item = *list.topLevelItem(k);
+            QCOMPARE(item.columnCount(), 3);
+            QCOMPARE(item.text(2) == "Fail to reduce", k > 0);
+            for (int column = 0; column < 3; ++column) {
+                const QString tip = item.toolTip(column);
+                if (k == 0) {
+                    QCOMPARE(tip, QString());
+                    continue;
+                }
+                // One line, from the converter, naming the file and the cause.
+                QVERIFY2(tip.contains(inputs[k]) && tip.contains(causes[k]) && !tip.contains('\n'),
+                         qPrintable(tip));
+            }
+        }
+    }
+
     void emptyListOnlySaysSo() {
         Program program;
         QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);

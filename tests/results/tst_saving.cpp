@@ -63,8 +63,9 @@ struct Results {
             run.folderPath() + QStringLiteral("/qarnel1111111%1.tga").arg(k + 1);
         if (reduced)
             WriteBytes(working, MakeTga(5 + k, 3, 3, k));
-        run.rows.append({inputs.path() + "/" + name, working, 1024,
-                         reduced ? std::optional<qint64>(100) : std::nullopt});
+        const QString input = inputs.path() + "/" + name;
+        run.rows.append({input, working, 1024, reduced ? std::optional<qint64>(100) : std::nullopt,
+                         reduced ? QString() : "nconvert: " + input + ": truncated"});
     }
     // Hands the rows made so far to the window, as the end of a run does.
     void showRun() {
@@ -323,9 +324,10 @@ private slots:
         // Each report names the file and the real cause; location and step stay as they are.
         const QString out = results.out.path() + "/";
         // A row the converter left nothing for names its input, not a private working file.
-        const QString failed = "Cannot save \"" + out + "failed-reduced.tga\": \"" +
-                               results.inputs.path() +
-                               "/failed.tga\" was not reduced, so there is nothing to save";
+        const QString input = results.inputs.path() + "/failed.tga";
+        const QString failed = "Cannot save \"" + out + "failed-reduced.tga\": \"" + input +
+                               "\" was not reduced (nconvert: " + input +
+                               ": truncated), so there is nothing to save";
         QVERIFY2(texts[0].startsWith(failed + "\r\n" + kSave + "at line 132\r\r"),
                  qPrintable(texts[0]));
         QVERIFY2(texts[1].startsWith("Cannot save \"" + out +
