@@ -161,8 +161,10 @@ void ResultsWindow::onBrowseOutputFolder() {
         return;
     bool endsInSeparator = false;
     trap.step(104, [&] {
-        WriteSetting(kLastFolderDotKey, folder);
+        // Looked at before the store, which may fail: a root must never get a second
+        // separator because its folder could not be remembered.
         endsInSeparator = EndsWithSeparator(folder);
+        WriteSetting(kLastFolderDotKey, folder);
     });
     // A drive or file-system root comes back with its separator; any other folder gets one.
     if (!endsInSeparator)

@@ -248,6 +248,20 @@ private slots:
         QVERIFY(results.ui.messages.isEmpty());
     }
 
+    void browsedRootGetsNoSecondSeparatorWhenItCannotBeStored() {
+        Results results;
+        const QString store = QSettings("Vantorel", "Tarnwick").fileName();
+        QFile::remove(store);
+        QVERIFY(QDir().mkpath(store)); // a folder in the store's place: every write fails
+        results.ui.browseAnswers << "/";
+        QTest::mouseClick(results.form.browseButton(), Qt::LeftButton);
+        QCOMPARE(results.form.outputFolderEdit()->text(), QStringLiteral("/"));
+        QCOMPARE(results.ui.messages.size(), 1);
+        QVERIFY2(results.ui.messages[0].text.contains(
+                     "in Pellmoor2021/08/31.Form2.PushButton7_Click at line 104\r\r"),
+                 qPrintable(results.ui.messages[0].text));
+    }
+
     void browsedFolderIsWhereTheCopiesGo() {
         Results results({"photo.tga"});
         results.ui.browseAnswers << results.out.path();
