@@ -7,13 +7,50 @@
 #include <QMap>
 #include <QPointer>
 #include <QTimer>
+#include <future>
+#include <mutex>
 
 namespace {
 constexpr int kRestMs = 500;
 
-QMap<QString, QString>& Waiting() {
-    static QMap<QString, QString> values;
-    return values;
+// Values waiting for the rest timer, and values a background write is storing now.
+// Both are read by ReadSetting on the windows' thread while the write runs on its own.
+struct Pending {
+    std::mutex lock;
+    QMap<QString, QString> waiting;
+    QMap<QString, QString> inFlight;
+    std::future<void> write;
+};
+
+Pending& State() {
+    static Pending state;
+    return state;
+}
+
+void StoreAll(const QMap<QString, QString>& values) {
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        try {
+            StoreSetting(it.key(), it.value());
+        } catch (const ApplicationError&) {
+        }
+    }
+}
+
+// A large store takes long to write; the windows must not wait for it, so what rested
+// is written on a thread of its own while ReadSetting keeps seeing it.
+void FlushInBackground() {
+    Pending& state = State();
+    WaitForBackgroundSettings();
+    const std::scoped_lock guard(state.lock);
+    if (state.waiting.isEmpty())
+        return;
+    state.inFlight = std::exchange(state.waiting, {});
+    state.write = std::async(std::launch::async, [values = state.inFlight] {
+        StoreAll(values);
+        Pending& done = State();
+        const std::scoped_lock written(done.lock);
+        done.inFlight.clear();
+    });
 }
 
 QTimer* RestTimer() {
@@ -23,14 +60,17 @@ QTimer* RestTimer() {
         timer = new QTimer(QCoreApplication::instance());
         timer->setSingleShot(true);
         timer->setInterval(kRestMs);
-        QObject::connect(timer, &QTimer::timeout, [] { FlushSettings(); });
+        QObject::connect(timer, &QTimer::timeout, [] { FlushInBackground(); });
     }
     return timer;
 }
 } // namespace
 
 void WriteSettingSoon(const QString& key, const QString& value) {
-    Waiting().insert(key, value);
+    {
+        const std::scoped_lock guard(State().lock);
+        State().waiting.insert(key, value);
+    }
     if (QTimer* timer = RestTimer())
         timer->start(); // restarted by every change: written once typing rests
     else
@@ -40,22 +80,40 @@ void WriteSettingSoon(const QString& key, const QString& value) {
 void FlushSettings() {
     if (QTimer* timer = RestTimer())
         timer->stop();
-    const QMap<QString, QString> values = std::exchange(Waiting(), {});
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        try {
-            WriteSetting(it.key(), it.value());
-        } catch (const ApplicationError&) {
-        }
+    WaitForBackgroundSettings();
+    QMap<QString, QString> values;
+    {
+        const std::scoped_lock guard(State().lock);
+        values = std::exchange(State().waiting, {});
     }
+    StoreAll(values);
+}
+
+void WaitForBackgroundSettings() {
+    std::future<void> write;
+    {
+        const std::scoped_lock guard(State().lock);
+        write = std::move(State().write);
+    }
+    if (write.valid())
+        write.wait();
+}
+
+bool BackgroundSettingsWriting() {
+    const std::scoped_lock guard(State().lock);
+    return !State().inFlight.isEmpty();
 }
 
 std::optional<QString> WaitingSetting(const QString& key) {
-    const auto it = Waiting().constFind(key);
-    if (it == Waiting().cend())
-        return std::nullopt;
-    return *it;
+    const std::scoped_lock guard(State().lock);
+    if (const auto it = State().waiting.constFind(key); it != State().waiting.cend())
+        return *it;
+    if (const auto it = State().inFlight.constFind(key); it != State().inFlight.cend())
+        return *it;
+    return std::nullopt;
 }
 
 void DropWaitingSetting(const QString& key) {
-    Waiting().remove(key);
+    const std::scoped_lock guard(State().lock);
+    State().waiting.remove(key);
 }

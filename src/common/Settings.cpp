@@ -32,6 +32,19 @@ QString WriteProblem(const QString& fileName) {
     throw ApplicationError(
         QStringLiteral("Cannot store the setting \"%1\" in \"%2\": %3").arg(key, fileName, cause));
 }
+
+// A store whose contents make no sense is replaced by the next write; what it held is
+// kept beside it first, under a name of its own, for whoever wants to look.
+void KeepUnreadableStore(const QString& key, const QString& fileName) {
+    QString backup = fileName + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(backup); ++n)
+        backup = fileName + QStringLiteral(".unreadable-%1").arg(n);
+    QFile store(fileName);
+    if (!store.copy(backup))
+        FailStoring(key, fileName,
+                    QStringLiteral("it cannot be read, and keeping a copy of it failed: %1")
+                        .arg(store.errorString()));
+}
 } // namespace
 
 QString ReadSetting(const QString& key, const QString& defaultValue) {
@@ -48,13 +61,26 @@ QString ReadSetting(const QString& key, const QString& defaultValue) {
 }
 
 void WriteSetting(const QString& key, const QString& value) {
+    WaitForBackgroundSettings();
     DropWaitingSetting(key);
+    StoreSetting(key, value);
+}
+
+void StoreSetting(const QString& key, const QString& value) {
     QSettings settings = store();
     const QString fileName = settings.fileName();
     // Looked at first: the store keeps a change it could not write and tries again with
     // every later read, which then fails too.
     if (const QString problem = WriteProblem(fileName); !problem.isEmpty())
         FailStoring(key, fileName, problem);
+    if (settings.status() == QSettings::FormatError) {
+        // Kept aside, then out of the way: the store begins afresh with this value.
+        KeepUnreadableStore(key, fileName);
+        if (!QFile::remove(fileName))
+            FailStoring(key, fileName, QStringLiteral("it cannot be read, nor replaced"));
+        StoreSetting(key, value);
+        return;
+    }
     const bool had = settings.contains(key);
     const QVariant old = settings.value(key);
     settings.setValue(key, value);

@@ -8,11 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 quint64 Inode(const QString& path) {
@@ -93,6 +97,27 @@ private slots:
                                  ReadSetting(QStringLiteral("Snapshot"), QString()));
     }
 
+    void unreadableStoreIsKeptBeforeANewOneIsWritten() {
+        IsolatedSettings isolated;
+        QDir(isolated.folder()).mkpath(QStringLiteral("Vantorel"));
+        const QString store = isolated.folder() + QStringLiteral("/Vantorel/Tarnwick.conf");
+        const QByteArray unreadable = "[General\nSnapshot=x\n";
+        for (const char* kept : {"", ".unreadable"}) {
+            QFile file(store);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(unreadable);
+            file.close();
+            WriteSetting(QStringLiteral("Extension"), QStringLiteral("png"));
+            QCOMPARE(ReadSetting(QStringLiteral("Extension"), QStringLiteral("tga")),
+                     QStringLiteral("png"));
+            // An earlier copy is never overwritten either.
+            const QString backup = store + ".unreadable" + (*kept ? "-2" : "");
+            QFile copy(backup);
+            QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(backup));
+            QCOMPARE(copy.readAll(), unreadable);
+        }
+    }
+
     void failedWriteIsReportedAndLaterReadsStillWork_data() {
         QTest::addColumn<QString>("blocker");
         QTest::newRow("folder in the store's place") << "folder";
@@ -159,6 +184,38 @@ private slots:
         // Written by itself a little later, once.
         QTRY_VERIFY(Inode(store) != inode);
         QCOMPARE(StoredValue(store, QStringLiteral("Output Folder")), QStringLiteral("/srv"));
+    }
+
+    void restedValuesAreWrittenWhileEventsGoOn() {
+        IsolatedSettings isolated;
+        WriteSetting(QStringLiteral("Extension"), QStringLiteral("tga"));
+        const QString store = QSettings("Vantorel", "Tarnwick").fileName();
+        // Another writer holds the store: the write that follows the rest has to wait.
+        QLockFile held(store + ".lock");
+        QVERIFY(held.lock());
+        std::atomic<bool> released = false;
+        const auto release = [&] {
+            if (!released.exchange(true))
+                held.unlock();
+        };
+        // Should the wait hold the event loop up, it ends after a while and the checks
+        // below fail instead of hanging.
+        std::thread watchdog([&] {
+            for (int i = 0; i < 500 && !released; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            release();
+        });
+        WriteSettingSoon(QStringLiteral("Output Folder"), QStringLiteral("/srv/out"));
+        QTRY_VERIFY_WITH_TIMEOUT(BackgroundSettingsWriting(), 4000);
+        const bool waitedWithEventsGoingOn = !released;
+        QCOMPARE(ReadSetting(QStringLiteral("Output Folder"), QStringLiteral("none")),
+                 QStringLiteral("/srv/out"));
+        QCOMPARE(StoredValue(store, QStringLiteral("Output Folder")), QString());
+        release();
+        watchdog.join();
+        QVERIFY(waitedWithEventsGoingOn);
+        QTRY_VERIFY(!BackgroundSettingsWriting());
+        QCOMPARE(StoredValue(store, QStringLiteral("Output Folder")), QStringLiteral("/srv/out"));
     }
 
     void flushWritesWhatIsWaiting() {
