@@ -4,12 +4,14 @@
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
 #include "common/LocationTexts.h"
+#include "common/PumpedWait.h"
 #include "common/Quit.h"
 #include "common/SafeCopy.h"
 #include "common/Ui.h"
 #include "results/ReducedFileName.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -23,6 +25,8 @@ constexpr int kCopyStep = 132;
 // and named this many at a time, far below any limit of open files.
 constexpr std::size_t kStagedAtOnce = 256;
 constexpr int kNamesShown = 5;
+// How long naming the copies may go without handling window events.
+constexpr qint64 kEventIntervalMs = 25;
 
 // One report for many files of one cause: the count and the first few names.
 QString ManyFiles(const QString& folder, qsizetype count, const QString& cause,
@@ -173,19 +177,28 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
     const auto putInPlace = [&] {
         if (staged.empty())
             return;
+        // A slow disk may take long to take the batch: the windows stay responsive meanwhile.
         bool synced = false;
         attempt([&] {
-            folder->syncContents();
+            RunWhilePumping([&] { folder->syncContents(); });
             synced = true;
         });
         if (gone)
             return;
         if (!synced) // find out file by file which copies reached the disk
-            std::erase_if(staged, [&](StagedCopy& copy) { return !attempt([&] { copy.sync(); }); });
+            std::erase_if(staged, [&](StagedCopy& copy) {
+                return !attempt([&] { RunWhilePumping([&] { copy.sync(); }); });
+            });
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
         for (StagedCopy& copy : staged) {
             if (gone)
                 return;
             attempt([&] { copy.commit(); });
+            if (sinceEvents.elapsed() >= kEventIntervalMs) {
+                PumpEvents();
+                sinceEvents.restart();
+            }
         }
         staged.clear();
     };
