@@ -1,9 +1,12 @@
 #include "app/MainWindow.h"
 #include "app/ReductionFlow.h"
 #include "app/Termination.h"
+#include "common/ApplicationError.h"
 #include "common/DeferredSettings.h"
 #include "common/QtUi.h"
 #include "common/Quit.h"
+#include "common/SafeCopy.h"
+#include "common/Settings.h"
 #include "common/TerminationSignals.h"
 #include "reduce/StaleRunFolders.h"
 #include "reduce/TempFolder.h"
@@ -17,6 +20,12 @@ int main(int argc, char* argv[]) {
     // working files go, the program ends. What a killed program left behind goes now.
     TerminationSignals termination(CloseForTermination);
     RemoveStaleRunFolders(TemporaryFolder());
+    try {
+        // Where the last output folder's disk has no files without a name, a killed save
+        // left its hidden temporaries there.
+        RemoveStaleSaveTemporaries(ReadSetting(QStringLiteral("Output Folder"), QString()));
+    } catch (const ApplicationError&) {
+    }
     QtUi ui;
     AppContext context{ui, QCoreApplication::applicationDirPath(), QString()};
 

@@ -1,11 +1,14 @@
 #include "common/SafeCopy.h"
 
+#include "common/LeftoverRules.h"
 #include "common/Trash.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -200,7 +203,7 @@ StagedCopy::StagedCopy(TargetFolder& folder, const QString& source, const QStrin
     // under it, a link included, is ever opened; it is hidden and carries no image
     // extension, so a leftover is never taken for a saved copy.
     for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-        temporary_ = QByteArrayLiteral(".tarnwick-") +
+        temporary_ = QFile::encodeName(SaveTemporaryPrefix(QCoreApplication::applicationPid())) +
                      QByteArray::number(QRandomGenerator::global()->generate64(), 36) +
                      QByteArrayLiteral(".part");
         out = OpenRetrying(folder.handle(), temporary_.constData(),
@@ -339,4 +342,29 @@ void CopyFileSafely(const QString& source, const QString& destination) {
     copy.sync();
     copy.commit();
     folder.syncEntries();
+}
+
+QString SaveTemporaryPrefix(qint64 pid) {
+    return QStringLiteral(".tarnwick-%1-%2-").arg(MachineTag()).arg(pid);
+}
+
+void RemoveStaleSaveTemporaries(const QString& folder) {
+    if (folder.isEmpty() || EntriesCanBeSwappedByOthers(folder))
+        return;
+    const QRegularExpression ours(
+        QStringLiteral("^\\.tarnwick-%1-([0-9]{1,10})-[a-z0-9]{1,13}\\.part$").arg(MachineTag()));
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat info {};
+        if (lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != geteuid())
+            continue;
+        if (ProcessIsGone(match.captured(1).toLongLong()))
+            unlink(path.constData());
+    }
 }

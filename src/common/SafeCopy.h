@@ -103,3 +103,13 @@ private:
 // Raises SaveError naming the file and the cause; the destination then is as it was, or
 // in the trash.
 void CopyFileSafely(const QString& source, const QString& destination);
+
+// The start of the hidden name a copy has while it is written where the file system has
+// no files without a name: ".tarnwick-", this machine's tag, "-", the process id and "-".
+QString SaveTemporaryPrefix(qint64 pid);
+
+// Removes from `folder` the hidden temporaries of saves whose program was killed before
+// it could: only ordinary files of this naming and this machine (never links), owned by
+// the user who runs this program, whose process is gone; nothing from a folder where
+// others could swap entries. Nothing is reported.
+void RemoveStaleSaveTemporaries(const QString& folder);

@@ -1,8 +1,10 @@
+#include "GoneProcess.h"
 #include "SmallFileSystem.h"
 #include "TgaFiles.h"
 #include "common/ApplicationError.h"
 #include "common/SafeCopy.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -131,6 +133,32 @@ private slots:
             QVERIFY(!QFileInfo::exists(out.filePath("photo-reduced.tga")));
         }
         QCOMPARE(Entries(out.path()), QStringList{"working"});
+    }
+
+    void hiddenTemporariesOfAKilledSaveGoAtTheNextStart() {
+        // Where the disk has no files without a name, a copy is written under a hidden
+        // name first; a save killed outright leaves it behind.
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath("victim");
+        WriteBytes(victim, "untouched");
+        const QString killed = SaveTemporaryPrefix(GonePid()) + "k1xz0.part";
+        const QString running = SaveTemporaryPrefix(QCoreApplication::applicationPid()) + "r2.part";
+        const QString otherMachine =
+            ".tarnwick-zzzzzzzz-" + QString::number(GonePid()) + "-o3.part";
+        const QString usersOwn = ".tarnwick-notes.part";
+        const QString link = SaveTemporaryPrefix(GonePid()) + "l4.part";
+        for (const QString& name : {killed, running, otherMachine, usersOwn})
+            WriteBytes(dir.filePath(name), "bytes");
+        QVERIFY(QFile::link(victim, dir.filePath(link)));
+
+        RemoveStaleSaveTemporaries(dir.path());
+
+        QStringList kept = {running, otherMachine, usersOwn, link};
+        kept.sort();
+        QCOMPARE(Entries(dir.path()), kept);
+        QCOMPARE(ReadBytes(victim), QByteArray("untouched"));
+        RemoveStaleSaveTemporaries(QString()); // no output folder yet: nothing to do
     }
 
     void vanishedFolderIsNoticed() {
