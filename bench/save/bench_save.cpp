@@ -1,7 +1,8 @@
 // "Save Results" for thousands of small files against `cp` of the same files into an
 // empty folder on the same file system. The target: saving 2,000 small files costs at
 // most 3x what cp of them costs, plus one second. Saving does more than cp: every copy
-// is written under a temporary name, the batch is put on disk, then renamed into place.
+// is written without a name, the batch is put on disk, then linked into place, and a
+// replaced file first goes to the trash.
 // The last column is the old way, one wait for the disk per file, for comparison.
 // Both are timed twice: into an empty folder, and again over the copies of the first
 // pass (on file systems mounted with "discard", freeing the older copies dominates).
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     QTemporaryDir work(base + QStringLiteral("/bench_save-XXXXXX"));
+    // What the replacing pass replaces goes to a trash of the bench's own on the same
+    // disk, never the user's.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(work.filePath(QStringLiteral("data"))));
     SilentUi ui;
     QTextStream out(stdout);
     out << "files  pass           cp (s)  save (s)  target 3*cp+1 (s)  within  "
