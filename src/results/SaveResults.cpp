@@ -233,7 +233,8 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
             staged.emplace_back(*folder, row.workingFile, name);
         });
         if (heldFull && heldFull->destination() != destination)
-            releaseHeldFull(); // a later file fit: the held one was too large on its own
+            releaseHeldFull(); // the next file did not find the disk full: the held one
+                               // was too large on its own
         if (staged.size() >= kStagedAtOnce)
             putInPlace();
     }
