@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program in real windows (run under xvfb-run), past the faults of
 # window_faults.sh:
-#  - a folder scan during a run leaves the run busy: "Clear List" meanwhile is held off;
+#  - a folder scan during a run leaves it busy: "Clear List" after the scan is held off;
 #  - saving over the user's own files moves them to the trash, a second save too;
 #  - a read-only output folder gives one box and no "Done.";
 #  - a lost display connection mid-run leaves no run folder in TEMP;
@@ -49,7 +49,22 @@ prog=$work/prog
 mkdir -p "$prog/Samples" "$work/more" "$work/data"
 cp "$program" "$prog/tarnwick"
 convert -size 6000x6000 gradient:red-blue -depth 8 -type TrueColor "$work/big.tga"
-convert -size 8x8 xc:green -depth 8 -type TrueColor "$work/more/scanned.tga"
+convert -size 8x8 xc:green -depth 8 -type TrueColor "$work/small.tga"
+cp "$work/small.tga" "$work/more/scanned.tga"
+# A long file costs no disk: a true-colour TGA header, then 1.7 GB of black, sparse.
+long_tga() {
+    printf '\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\xc0\x5d\xc0\x5d\x18\x00' >"$1"
+    truncate -s $((18 + 24000 * 24000 * 3)) "$1"
+}
+samples() {
+    rm -f "$prog"/Samples/*
+    "$@"
+}
+long_run_samples() {
+    long_tga "$prog/Samples/a-long.tga"
+    ln "$work/small.tga" "$prog/Samples/b.tga"
+    ln "$work/small.tga" "$prog/Samples/c.tga"
+}
 
 # Starts the program with a fresh TEMP and settings, loads the samples and starts the run.
 start_run() {
@@ -82,28 +97,36 @@ end_program() {
     pid=
 }
 
-# 1. A folder scan during a run, then "Clear List": the run keeps its list.
-for i in $(seq -w 1 30); do ln "$work/big.tga" "$prog/Samples/g$i.tga"; done
+# 1. While the first, long file is reduced: a folder scan, then "Clear List". The run
+# keeps its list and reduces all three files.
+samples long_run_samples
 start_run
-sleep 1.5
+sleep 0.5
 click "$main" 400 230 # "Add All TGA File(s) In Folder"
-sleep 1.5
+for _ in $(seq 1 50); do [ "$(count '^Tarnwick$')" -ge 2 ] && break; sleep 0.1; done
+sleep 0.2
 import -window root "$shots/scan-extension.png"
 xdotool key Return # the extension "tga"
-sleep 1
-xdotool type --delay 10 "$work/more"
+wait_for '^Please select folder:$' >/dev/null || fail "no folder browser"
+xdotool type --delay 5 "$work/more"
 import -window root "$shots/scan-folder.png"
 xdotool key Return
-sleep 1
-click "$main" 136 264 # "Clear List", while the run goes on
+for _ in $(seq 1 50); do [ -z "$(visible '^Please select folder:$')" ] && break; sleep 0.1; done
+[ "$(ls "$work"/temp/tarnwick-*/ | grep -c '^qarnel')" -eq 0 ] || fail "the long file ended too soon"
+click "$main" 136 264 # "Clear List", while the long file is still being reduced
 sleep 0.3
 import -window root "$shots/scan-during-run.png"
 wait_for_results
 run=$(ls -d "$work"/temp/tarnwick-* | head -1)
-[ "$(ls "$run" | grep -c '^qarnel')" -eq 30 ] || fail "the run did not reduce all 30 files"
+[ "$(ls "$run" | grep -c '^qarnel')" -eq 3 ] || fail "the run did not reduce all three files"
 import -window root "$shots/scan-during-run-results.png"
+end_program
 
 # 2. Saving over the user's own files, twice: what was there goes to the trash.
+six_samples() { for i in 1 2 3 4 5 6; do ln "$work/big.tga" "$prog/Samples/g0$i.tga"; done; }
+samples six_samples
+start_run
+wait_for_results
 mine=$work/mine
 mkdir -p "$mine"
 echo "my notes, not a picture" >"$mine/g01-reduced.tga"
@@ -132,7 +155,7 @@ found=no
 for f in "$work"/data/Trash/files/*; do cmp -s "$f" "$work/my-picture.tga" && found=yes; done
 [ "$found" = yes ] || fail "the user's picture is not in the trash"
 save_expecting_done save-again
-[ "$(ls "$work"/data/Trash/files | wc -l)" -eq 32 ] || fail "the second save's replaced copies are not all in the trash"
+[ "$(ls "$work"/data/Trash/files | wc -l)" -eq 8 ] || fail "the second save's replaced copies are not all in the trash"
 [ -z "$(ls -A "$mine" | grep -v -- '-reduced\.tga$')" ] || fail "left in the folder: $(ls -A "$mine")"
 
 # 3. A read-only output folder: one box naming the folder and the cause, no "Done.".
@@ -151,6 +174,7 @@ import -window root "$shots/read-only-folder-after.png"
 end_program
 
 # 4. The display connection lost mid-run: the run folder goes with the program.
+samples long_run_samples
 start_run
 sleep 2
 [ -n "$(ls -d "$work"/temp/tarnwick-* 2>/dev/null)" ] || fail "no run folder mid-run"
@@ -164,9 +188,9 @@ sleep 0.5
 [ -z "$(ls -A "$work/temp" | grep tarnwick-run)" ] || fail "left in TEMP: $(ls -A "$work/temp")"
 
 # 5. kill -9 during a save: the output folder holds whole copies or nothing.
-rm -f "$prog"/Samples/*
 convert -size 2500x2500 xc: +noise Random -depth 8 -type TrueColor "$work/noise.tga"
-for i in $(seq -w 1 16); do ln "$work/noise.tga" "$prog/Samples/n$i.tga"; done
+noise_samples() { for i in $(seq -w 1 16); do ln "$work/noise.tga" "$prog/Samples/n$i.tga"; done; }
+samples noise_samples
 start_run
 wait_for_results
 out=$work/out
