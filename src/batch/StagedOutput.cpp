@@ -1,5 +1,7 @@
 #include "batch/StagedOutput.h"
 
+#include "batch/ExtendedAttributes.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -115,8 +117,15 @@ bool StagedOutput::replace(const std::string& target, const struct stat& origina
         [[maybe_unused]] const int refused = ::fchown(fd_, original.st_uid, original.st_gid);
     }
     const struct timespec times[2] = {original.st_atim, original.st_mtim};
-    if (::fchmod(fd_, original.st_mode & 07777) != 0 || ::futimens(fd_, times) != 0 ||
-        ::fsync(fd_) != 0)
+    if (::fchmod(fd_, original.st_mode & 07777) != 0)
+        return fail(errno);
+    // A replacement without the original's ACL, label or attributes would quietly change
+    // who may read or write the file: it is not put in place then.
+    if (const std::string lost = CopyExtendedAttributes(target, fd_); !lost.empty()) {
+        error_ = lost + "; left as it is";
+        return false;
+    }
+    if (::futimens(fd_, times) != 0 || ::fsync(fd_) != 0)
         return fail(errno);
     if (stopped()) {
         error_ = "interrupted";

@@ -27,9 +27,10 @@ public:
     std::uint64_t size() const override { return size_; }
     tga::Error read_at(std::uint64_t offset, std::span<std::uint8_t> out) override;
 
-    // Puts the file in place of `target` in one step, with the permission bits,
-    // owner (where allowed) and times of `original`, after it has reached the disk: the
-    // name never stands for anything but one complete file, old or new.
+    // Puts the file in place of `target` in one step, after it has reached the disk, with
+    // the permission bits, owner (where allowed) and times of `original` and the ACLs and
+    // extended attributes of `target`; not at all when those cannot all be kept. The name
+    // never stands for anything but one complete file, old or new.
     bool replace(const std::string& target, const struct stat& original);
     void discard();
 

@@ -130,6 +130,15 @@ QString ConverterFailureLine(const QString& input, const QString& scratch) {
         .remove(QStringLiteral("nconvert: "));
 }
 
+QByteArray Shell(const QString& command) {
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    shell.waitForFinished();
+    if (shell.exitCode() != 0)
+        qWarning("%s: %s", qPrintable(command), shell.readAllStandardError().constData());
+    return shell.readAllStandardOutput();
+}
+
 } // namespace
 
 class TestBatchCli : public QObject {
@@ -144,6 +153,8 @@ private slots:
     void dryRun_writesNothing();
     void inPlace_replacesSmallerKeepsLarger();
     void inPlace_replacesThroughNamedLinksOnly();
+    void inPlace_keepsAclsAndAttributes_data();
+    void inPlace_keepsAclsAndAttributes();
     void interrupt_leavesOnlyWholeFiles_data();
     void interrupt_leavesOnlyWholeFiles();
     void json_rowsAndSummaryParseBack();
@@ -347,6 +358,55 @@ void TestBatchCli::inPlace_replacesThroughNamedLinksOnly() {
     QCOMPARE(named.exitCode, 0);
     QCOMPARE(ReadBytes(target), expected);
     QVERIFY(QFileInfo(link).isSymLink()); // replaced through the link, which stays one
+}
+
+void TestBatchCli::inPlace_keepsAclsAndAttributes_data() {
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("ACL naming a user") << QStringLiteral("setfacl -m u:daemon:r FILE") << true;
+    QTest::newRow("ACL and a default ACL on the folder")
+        << QStringLiteral("setfacl -m u:daemon:r FILE && setfacl -d -m g::rwx,o::rwx DIR") << true;
+    QTest::newRow("no ACL, a default ACL on the folder")
+        << QStringLiteral("setfacl -d -m g::rwx,o::rwx DIR") << true;
+    QTest::newRow("user attribute")
+        << QStringLiteral("setfattr -n user.origin -v scan FILE") << true;
+    // Only a privileged process may set a security attribute: an ordinary user's run cannot
+    // carry it over, so it must leave the file alone.
+    QTest::newRow("security attribute the runner cannot set")
+        << QStringLiteral("setfattr -n security.tarnwick -v 1 FILE") << false;
+}
+
+void TestBatchCli::inPlace_keepsAclsAndAttributes() {
+    QFETCH(QString, setUp);
+    QFETCH(bool, replaced);
+    if (::geteuid() != 0 && setUp.contains(QLatin1String("security.")))
+        QSKIP("only root can set up a security attribute");
+    QTemporaryDir dir;
+    QTemporaryDir scratch;
+    const QString file = dir.filePath(QStringLiteral("scan.tga"));
+    WriteBytes(file, MakeTga(257, 33, 3, 11));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
+    GiveToRunner(file);
+    OpenToEveryone(dir.path());
+    const QByteArray original = ReadBytes(file);
+    const QByteArray expected = ConverterOutput(file, scratch.path());
+    Shell(QString(setUp)
+              .replace(QStringLiteral("FILE"), file)
+              .replace(QStringLiteral("DIR"), dir.path()));
+    const QString dump = QStringLiteral("getfacl -cp %1; getfattr -d -m - --absolute-names %1 "
+                                        "| tail -n +2; stat -c %a %1")
+                             .arg(file);
+    const QByteArray before = Shell(dump);
+    QVERIFY(!before.isEmpty());
+
+    const ProcessResult run = RunBatch({QStringLiteral("--in-place"), file});
+    QCOMPARE(run.exitCode, replaced ? 0 : 1);
+    QCOMPARE(ReadBytes(file), replaced ? expected : original);
+    QCOMPARE(Shell(dump), before);
+    if (!replaced)
+        QVERIFY2(run.err.contains("cannot keep its extended attribute security.tarnwick"),
+                 run.err.constData());
+    QCOMPARE(FilesBelow(dir.path()), QStringList{QStringLiteral("scan.tga")});
 }
 
 void TestBatchCli::interrupt_leavesOnlyWholeFiles_data() {
