@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 namespace {
 
@@ -82,8 +83,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs
             QStringLiteral("tarnwick-batch %1\n").arg(QCoreApplication::applicationVersion()));
 
     BatchOptions options;
-    options.paths = parser.positionalArguments();
-    options.outputFolder = parser.value(outputFolder);
+    for (const QString& path : parser.positionalArguments())
+        options.paths.append(QFile::encodeName(path));
+    options.outputFolder = QFile::encodeName(parser.value(outputFolder));
     options.inPlace = parser.isSet(inPlace);
     options.dryRun = parser.isSet(dryRun);
     options.json = parser.isSet(json);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 struct BatchOptions {
-    QStringList paths;
-    QString outputFolder; // empty: beside each input
+    QList<QByteArray> paths; // as the file system knows them
+    QByteArray outputFolder; // empty: beside each input
     bool inPlace = false;
     QString extension = QStringLiteral("tga");
     int jobs = 1;

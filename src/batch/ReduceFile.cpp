@@ -34,12 +34,9 @@ private:
 
 class RowBuilder {
 public:
-    explicit RowBuilder(const ReduceJob& job) {
-        row_.file.input = job.input;
-        row_.file.workingFile = job.output;
-    }
+    explicit RowBuilder(const ReduceJob& job) : row_(RowFor(job)) {}
 
-    BatchRow failed(const QString& path, const char* what, const std::string& reason) {
+    BatchRow failed(const QByteArray& path, const char* what, const std::string& reason) {
         row_.status = BatchRow::Status::Failed;
         row_.failedPath = path;
         row_.failureClass = QString::fromUtf8(what);
@@ -78,7 +75,7 @@ std::string realPathOf(const std::string& path) {
     return real ? std::string(real.get()) : path;
 }
 
-BatchRow codecFailure(RowBuilder& row, const tga::Error& e, const QString& path,
+BatchRow codecFailure(RowBuilder& row, const tga::Error& e, const QByteArray& path,
                       const StagedOutput& staged) {
     if (e.code == tga::ErrorCode::write_failed) {
         if (staged.stopped())
@@ -90,11 +87,10 @@ BatchRow codecFailure(RowBuilder& row, const tga::Error& e, const QString& path,
 
 BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& stop) {
     RowBuilder row(job);
-    const QByteArray input = QFile::encodeName(job.input);
     nconvert::InputFile source;
-    if (!source.open(input.constData()))
+    if (!source.open(job.input.constData()))
         return row.failed(job.input, "cannot read", source.error_text());
-    if (mode == ReduceMode::NewFile && nconvert::name_taken(QFile::encodeName(job.output)))
+    if (mode == ReduceMode::NewFile && nconvert::name_taken(job.output.constData()))
         return row.failed(job.output, "cannot write", "file already exists");
     CountingSink sink(stop);
     tga::Conversion conversion;
@@ -113,10 +109,10 @@ BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& 
 // atomic output as the nconvert command, by construction.
 BatchRow toNewFile(const ReduceJob& job) {
     RowBuilder row(job);
-    const nconvert::FileOutcome outcome = nconvert::convert_file(
-        QFile::encodeName(job.input).constData(), QFile::encodeName(job.output).constData());
+    const nconvert::FileOutcome outcome =
+        nconvert::convert_file(job.input.constData(), job.output.constData());
     if (!outcome.ok())
-        return row.failed(QFile::decodeName(outcome.file.c_str()), outcome.what.c_str(),
+        return row.failed(QByteArray::fromStdString(outcome.file), outcome.what.c_str(),
                           outcome.detail);
     return row.done(statusFor(outcome.input_size, outcome.output_size), outcome.input_size,
                     outcome.output_size);
@@ -124,7 +120,7 @@ BatchRow toNewFile(const ReduceJob& job) {
 
 BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop) {
     RowBuilder row(job);
-    const std::string target = realPathOf(QFile::encodeName(job.input).toStdString());
+    const std::string target = realPathOf(job.input.toStdString());
     nconvert::InputFile source;
     if (!source.open(target.c_str()))
         return row.failed(job.input, "cannot read", source.error_text());

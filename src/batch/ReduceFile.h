@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BatchRow.h"
+#include "batch/ReduceJob.h"
 
 #include <QString>
 #include <atomic>
@@ -9,11 +10,6 @@
 enum class ReduceMode {
     NewFile, // write NAME-reduced.EXT, never replacing anything
     InPlace, // replace the input, only when the reduced form is smaller
-};
-
-struct ReduceJob {
-    QString input;
-    QString output; // the same as input in place
 };
 
 // Converts one file as the converter does: a new file through the converter's own

@@ -155,6 +155,13 @@ private slots:
     void inPlace_replacesThroughNamedLinksOnly();
     void inPlace_keepsAclsAndAttributes_data();
     void inPlace_keepsAclsAndAttributes();
+    void walk_neverWritesThroughLinks_data();
+    void walk_neverWritesThroughLinks();
+    void walk_entersEachRealFolderOnce();
+    void walk_reportsWhatItCannotTake();
+    void outputFolder_overlappingTheInput_data();
+    void outputFolder_overlappingTheInput();
+    void secondRunBeside_takesNoResultAsInput();
     void interrupt_leavesOnlyWholeFiles_data();
     void interrupt_leavesOnlyWholeFiles();
     void json_rowsAndSummaryParseBack();
@@ -407,6 +414,161 @@ void TestBatchCli::inPlace_keepsAclsAndAttributes() {
         QVERIFY2(run.err.contains("cannot keep its extended attribute security.tarnwick"),
                  run.err.constData());
     QCOMPARE(FilesBelow(dir.path()), QStringList{QStringLiteral("scan.tga")});
+}
+
+void TestBatchCli::walk_neverWritesThroughLinks_data() {
+    QTest::addColumn<QStringList>("mode");
+    QTest::newRow("in place") << QStringList{QStringLiteral("--in-place")};
+    QTest::newRow("beside") << QStringList{};
+}
+
+void TestBatchCli::walk_neverWritesThroughLinks() {
+    QFETCH(QStringList, mode);
+    QTemporaryDir dir;
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    Write(tree + QStringLiteral("/in.tga"), MakeTga(257, 33, 3, 11));
+    Write(outside + QStringLiteral("/o.tga"), MakeTga(257, 33, 3, 12));
+    QVERIFY(QFile::link(QStringLiteral("../outside"), tree + QStringLiteral("/outdir")));
+    GiveToRunner(tree + QStringLiteral("/in.tga"));
+    GiveToRunner(outside + QStringLiteral("/o.tga"));
+    OpenToEveryone(dir.path());
+    const Snapshot before = Take(outside);
+
+    const ProcessResult run = RunBatch(QStringList{QStringLiteral("--json")} << mode << tree);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(Take(outside), before);
+    QStringList inputs;
+    for (const QJsonObject& row : JsonLines(run.out))
+        if (row[QStringLiteral("type")] == QStringLiteral("file"))
+            inputs.append(row[QStringLiteral("input")].toString());
+    QCOMPARE(inputs, QStringList{tree + QStringLiteral("/in.tga")});
+}
+
+void TestBatchCli::walk_entersEachRealFolderOnce() {
+    // Sixteen levels, each with two links to the next and one back to the top: followed,
+    // they would make 2^16 paths to the last file. A link to /proc leads to a tree that
+    // never ends.
+    QTemporaryDir dir;
+    constexpr int kLevels = 16;
+    for (int level = 0; level < kLevels; ++level) {
+        const QString folder = dir.filePath(QStringLiteral("l%1").arg(level));
+        Write(folder + QStringLiteral("/f.tga"), MakeTga(64, 8, 3, static_cast<unsigned>(level)));
+        const QString next = QStringLiteral("../l%1").arg(level + 1);
+        if (level + 1 < kLevels) {
+            QVERIFY(QFile::link(next, folder + QStringLiteral("/a")));
+            QVERIFY(QFile::link(next, folder + QStringLiteral("/b")));
+        }
+        QVERIFY(QFile::link(QStringLiteral(".."), folder + QStringLiteral("/up")));
+    }
+    QVERIFY(QFile::link(QStringLiteral("/proc"), dir.filePath(QStringLiteral("proc"))));
+    OpenToEveryone(dir.path());
+
+    const ProcessResult run =
+        RunBatch({QStringLiteral("--json"), QStringLiteral("--dry-run"), dir.path()});
+    QCOMPARE(run.exitCode, 0);
+    QStringList inputs;
+    for (const QJsonObject& row : JsonLines(run.out))
+        if (row[QStringLiteral("type")] == QStringLiteral("file"))
+            inputs.append(row[QStringLiteral("input")].toString());
+    QCOMPARE(inputs.size(), kLevels);
+    inputs.removeDuplicates();
+    QCOMPARE(inputs.size(), kLevels);
+}
+
+void TestBatchCli::walk_reportsWhatItCannotTake() {
+    QTemporaryDir dir;
+    Write(dir.filePath(QStringLiteral("closed/x.tga")), MakeTga(64, 8, 3, 1));
+    Write(dir.filePath(QStringLiteral("listonly/sub/x.tga")), MakeTga(64, 8, 3, 2));
+    Write(dir.filePath(QStringLiteral("ok.tga")), MakeTga(64, 8, 3, 3));
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.tga"))).constData(),
+                     0666) == 0);
+    QVERIFY(
+        QFile::link(QStringLiteral("nowhere.tga"), dir.filePath(QStringLiteral("dangling.tga"))));
+    OpenToEveryone(dir.path());
+    QFile::setPermissions(dir.filePath(QStringLiteral("closed")), QFileDevice::Permissions());
+    // Listed but not searchable: its names are known, nothing below it can be opened.
+    QFile::setPermissions(dir.filePath(QStringLiteral("listonly")),
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+    const ProcessResult walked = RunBatch({QStringLiteral("-q"), QStringLiteral("-n"), dir.path()});
+    const ProcessResult named = RunBatch(
+        {QStringLiteral("-q"), QStringLiteral("-n"), dir.filePath(QStringLiteral("closed"))});
+    QFile::setPermissions(dir.filePath(QStringLiteral("closed")), QFileDevice::Permissions(0x7777));
+    QFile::setPermissions(dir.filePath(QStringLiteral("listonly")),
+                          QFileDevice::Permissions(0x7777));
+
+    QCOMPARE(walked.exitCode, 1);
+    QStringList lines = Lines(walked.err);
+    lines.sort();
+    const QString root = dir.path();
+    QCOMPARE(lines,
+             (QStringList{root + QStringLiteral("/closed: cannot read: Permission denied"),
+                          root + QStringLiteral("/dangling.tga: cannot read: a link that leads "
+                                                "nowhere, or gone while listed"),
+                          root + QStringLiteral("/listonly/sub: cannot read: Permission denied"),
+                          root + QStringLiteral("/pipe.tga: cannot read: not a regular file")}));
+    QCOMPARE(named.exitCode, 1);
+    QCOMPARE(Lines(named.err),
+             QStringList{root + QStringLiteral("/closed: cannot read: Permission denied")});
+}
+
+void TestBatchCli::outputFolder_overlappingTheInput_data() {
+    QTest::addColumn<QString>("outputFolder"); // relative to the temporary folder
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the input itself") << QStringLiteral("in") << true;
+    QTest::newRow("the input, spelled with a dot") << QStringLiteral("in/.") << true;
+    QTest::newRow("a parent of the input") << QStringLiteral(".") << true;
+    QTest::newRow("inside the input") << QStringLiteral("in/out") << false;
+}
+
+void TestBatchCli::outputFolder_overlappingTheInput() {
+    QFETCH(QString, outputFolder);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    Write(dir.filePath(QStringLiteral("in/a.tga")), MakeTga(64, 8, 3, 1));
+    Write(dir.filePath(QStringLiteral("in/sub/b.tga")), MakeTga(64, 8, 3, 2));
+    OpenToEveryone(dir.path());
+    const Snapshot before = Take(dir.path());
+    const ProcessResult run = RunBatch(
+        {QStringLiteral("-o"), dir.filePath(outputFolder), dir.filePath(QStringLiteral("in"))});
+    if (refused) {
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("the output folder holds the input folder"), run.err.constData());
+        QCOMPARE(Take(dir.path()), before);
+        return;
+    }
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith("2 reduced"), run.out.constData());
+    QCOMPARE(FilesBelow(dir.filePath(outputFolder)),
+             (QStringList{QStringLiteral("a-reduced.tga"), QStringLiteral("sub/b-reduced.tga")}));
+}
+
+void TestBatchCli::secondRunBeside_takesNoResultAsInput() {
+    QTemporaryDir dir;
+    Write(dir.filePath(QStringLiteral("a.tga")), MakeTga(64, 8, 3, 1));
+    Write(dir.filePath(QStringLiteral("sub/b.tga")), MakeTga(64, 8, 3, 2));
+    // A file of the user's that only looks like a result: nothing of that name beside it.
+    Write(dir.filePath(QStringLiteral("c-reduced.tga")), MakeTga(64, 8, 3, 3));
+    OpenToEveryone(dir.path());
+    QCOMPARE(RunBatch({dir.path()}).exitCode, 0);
+    const QStringList afterFirst = FilesBelow(dir.path());
+    QCOMPARE(afterFirst,
+             (QStringList{QStringLiteral("a-reduced.tga"), QStringLiteral("a.tga"),
+                          QStringLiteral("c-reduced-reduced.tga"), QStringLiteral("c-reduced.tga"),
+                          QStringLiteral("sub/b-reduced.tga"), QStringLiteral("sub/b.tga")}));
+    const Snapshot before = Take(dir.path());
+    const ProcessResult second = RunBatch({QStringLiteral("--json"), dir.path()});
+    QCOMPARE(Take(dir.path()), before);
+    // Each input is reported as having its result already; no result is taken as an input.
+    for (const QJsonObject& row : JsonLines(second.out)) {
+        if (row[QStringLiteral("type")] != QStringLiteral("file"))
+            continue;
+        QVERIFY(
+            !row[QStringLiteral("input")].toString().contains(QLatin1String("-reduced-reduced")));
+        QVERIFY(!row[QStringLiteral("output")].toString().contains(
+            QLatin1String("-reduced-reduced-reduced")));
+    }
 }
 
 void TestBatchCli::interrupt_leavesOnlyWholeFiles_data() {
