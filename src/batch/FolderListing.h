@@ -40,6 +40,7 @@ public:
     OpenFolder child(const std::string& name, int& error) const;
 
     bool isOpen() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
     // The same folder reached twice, by any path, has the same identity.
     std::pair<std::uint64_t, std::uint64_t> identity() const;
     // The entries but "." and ".." that `keep` (given the name and whether it is a real

@@ -1,6 +1,7 @@
 #include "batch/InputWalk.h"
 
 #include "batch/FolderListing.h"
+#include "batch/LeftoverTemporaries.h"
 
 #include <algorithm>
 #include <set>
@@ -49,7 +50,9 @@ private:
             return;
         std::vector<FolderEntry> entries;
         int error = 0;
-        if (!folder.entries(entries, error, [this](const char* name, bool isFolder) {
+        if (!folder.entries(entries, error, [&](const char* name, bool isFolder) {
+                if (name[0] == '.' && events_.temporary && !isFolder && LooksLikeTemporary(name))
+                    events_.temporary(folder, name);
                 return wanted(name, isFolder);
             })) {
             events_.unusable(bytes(path.size() > 1 ? path.substr(0, path.size() - 1) : path),

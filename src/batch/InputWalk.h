@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch/FolderListing.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -28,6 +30,9 @@ struct InputWalkEvents {
     // must not depend on which thread finishes first.
     std::function<void()> boundary;
     std::function<bool()> stopped;
+    // Each hidden name in a walked folder that has the form of this program's temporaries
+    // (may be empty: nothing is done with them).
+    std::function<void(const OpenFolder& folder, const char* name)> temporary;
 };
 
 using FolderId = std::pair<std::uint64_t, std::uint64_t>;

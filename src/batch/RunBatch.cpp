@@ -2,6 +2,7 @@
 
 #include "batch/FolderListing.h"
 #include "batch/InputWalk.h"
+#include "batch/LeftoverTemporaries.h"
 #include "batch/OutputNaming.h"
 #include "batch/RunReport.h"
 #include "batch/StopSignal.h"
@@ -118,7 +119,12 @@ int RunBatch(const BatchOptions& options, const std::atomic<bool>& stop, bool sh
                                    report.add(unusableRow(path, reason));
                                },
                                [&] { pool.drain(); },
-                               [&] { return stop.load(std::memory_order_relaxed); }});
+                               [&] { return stop.load(std::memory_order_relaxed); },
+                               [&](const OpenFolder& folder, const char* name) {
+                                   // A dry run writes nothing, and removes nothing either.
+                                   if (!options.dryRun)
+                                       RemoveIfLeftover(folder, name);
+                               }});
     pool.finish();
 
     const bool interrupted = stop.load();

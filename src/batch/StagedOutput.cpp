@@ -1,6 +1,7 @@
 #include "batch/StagedOutput.h"
 
 #include "batch/ExtendedAttributes.h"
+#include "batch/LeftoverTemporaries.h"
 
 #include <atomic>
 #include <cerrno>
@@ -14,10 +15,7 @@ namespace {
 // Hidden stand-in names must differ between threads and between runs in one folder.
 std::string freshHiddenName(const std::string& folder) {
     static std::atomic<unsigned long> counter{0};
-    char name[96];
-    std::snprintf(name, sizeof name, "/.tarnwick-batch-%ld-%lu.tmp", static_cast<long>(::getpid()),
-                  counter.fetch_add(1, std::memory_order_relaxed));
-    return folder + name;
+    return folder + '/' + TemporaryName(counter.fetch_add(1, std::memory_order_relaxed));
 }
 
 bool noAnonymousFiles(int err) {

@@ -1,6 +1,8 @@
 #include "BatchFixtures.h"
+#include "GoneProcess.h"
 #include "TgaFiles.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,8 +10,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -162,6 +167,7 @@ private slots:
     void outputFolder_overlappingTheInput_data();
     void outputFolder_overlappingTheInput();
     void secondRunBeside_takesNoResultAsInput();
+    void kill_nextRunRemovesOnlyOurLeftovers();
     void interrupt_leavesOnlyWholeFiles_data();
     void interrupt_leavesOnlyWholeFiles();
     void json_rowsAndSummaryParseBack();
@@ -569,6 +575,91 @@ void TestBatchCli::secondRunBeside_takesNoResultAsInput() {
         QVERIFY(!row[QStringLiteral("output")].toString().contains(
             QLatin1String("-reduced-reduced-reduced")));
     }
+}
+
+// The name a run on this machine gives its temporaries, for process `pid`.
+QString TemporaryName(qint64 pid, int serial) {
+    QByteArray id = QSysInfo::machineUniqueId();
+    if (id.isEmpty())
+        id = QSysInfo::machineHostName().toUtf8();
+    const QString tag = QString::fromLatin1(
+        QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(8));
+    return QStringLiteral(".tarnwick-batch-%1-%2-%3.tmp").arg(tag).arg(pid).arg(serial);
+}
+
+void TestBatchCli::kill_nextRunRemovesOnlyOurLeftovers() {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    constexpr int kFiles = 120;
+    QList<QByteArray> originals;
+    for (int i = 0; i < kFiles; ++i)
+        originals.append(MakeTga(96, 64, 4, static_cast<unsigned>(i)));
+    const auto fileAt = [&](int i) {
+        return in + QStringLiteral("/f%1.tga").arg(i, 3, 10, QLatin1Char('0'));
+    };
+
+    // Killed at random moments of a run over fresh inputs, every input stays whole.
+    constexpr int kTrials = 12;
+    int leftAfterKills = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        for (int i = 0; i < kFiles; ++i) {
+            Write(fileAt(i), originals[i]);
+            GiveToRunner(fileAt(i));
+        }
+        OpenToEveryone(dir.path());
+        const qint64 pid = StartBatch({QStringLiteral("-q"), QStringLiteral("-j"),
+                                       QStringLiteral("2"), QStringLiteral("--in-place"), in},
+                                      dir.filePath(QStringLiteral("out.txt")));
+        QVERIFY(pid > 0);
+        QThread::usleep(QRandomGenerator::global()->bounded(20'000, 400'000));
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        int status = 0;
+        QVERIFY(::waitpid(static_cast<pid_t>(pid), &status, 0) == pid);
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray now = ReadBytes(fileAt(i));
+            if (now != originals[i]) {
+                const TgaPixels pixels = DecodeTga(now);
+                QVERIFY2(pixels.ok && pixels.pixels == DecodeTga(originals[i]).pixels,
+                         qPrintable(fileAt(i)));
+            }
+        }
+        for (const QString& file : FilesBelow(in))
+            leftAfterKills += file.startsWith(QLatin1String(".tarnwick-batch-")) ? 1 : 0;
+    }
+    qInfo("%d temporaries left by %d kills", leftAfterKills, kTrials);
+
+    // Beside what the kills left, names that only look like ours, or are ours but not
+    // ours to remove.
+    const QString deadOurs = in + QLatin1Char('/') + TemporaryName(GonePid(), 7);
+    Write(deadOurs, "left by a killed run");
+    GiveToRunner(deadOurs);
+    const QStringList kept{
+        TemporaryName(::getpid(), 1),                       // its process still runs
+        TemporaryName(GonePid(), 2) + QStringLiteral("x"),  // another form
+        QStringLiteral(".tarnwick-batch-00000000-1-1.tmp"), // another machine
+        QStringLiteral("sub/") + TemporaryName(GonePid(), 3) + QStringLiteral("/x"), // a folder
+    };
+    for (const QString& name : kept) {
+        Write(in + QLatin1Char('/') + name, "not to be removed");
+        GiveToRunner(in + QLatin1Char('/') + name);
+    }
+    QStringList keptAlso;
+    if (::geteuid() == 0) {
+        // Someone else's, whose process has gone as well.
+        keptAlso.append(TemporaryName(GonePid(), 4));
+        Write(in + QLatin1Char('/') + keptAlso.last(), "root's");
+    }
+    OpenToEveryone(dir.path());
+
+    const ProcessResult next = RunBatch({QStringLiteral("-q"), QStringLiteral("--in-place"), in});
+    QCOMPARE(next.exitCode, 0);
+    QStringList left;
+    for (const QString& file : FilesBelow(in))
+        if (file.contains(QLatin1String(".tarnwick-batch-")))
+            left.append(file);
+    QStringList expected = kept + keptAlso;
+    expected.sort();
+    QCOMPARE(left, expected);
 }
 
 void TestBatchCli::interrupt_leavesOnlyWholeFiles_data() {
