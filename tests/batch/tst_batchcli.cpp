@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -168,6 +169,7 @@ private slots:
     void outputFolder_overlappingTheInput();
     void secondRunBeside_takesNoResultAsInput();
     void kill_nextRunRemovesOnlyOurLeftovers();
+    void outputFolder_inputChangedWhileRead();
     void interrupt_leavesOnlyWholeFiles_data();
     void interrupt_leavesOnlyWholeFiles();
     void json_rowsAndSummaryParseBack();
@@ -660,6 +662,67 @@ void TestBatchCli::kill_nextRunRemovesOnlyOurLeftovers() {
     QStringList expected = kept + keptAlso;
     expected.sort();
     QCOMPARE(left, expected);
+}
+
+// Whether process `pid` has `path` open.
+bool HasOpen(qint64 pid, const QString& path) {
+    const QByteArray wanted = QFile::encodeName(path);
+    const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fd/";
+    for (int fd = 3; fd < 64; ++fd) {
+        char target[4096];
+        const ssize_t size =
+            ::readlink((folder + QByteArray::number(fd)).constData(), target, sizeof target);
+        if (size > 0 && QByteArray(target, size) == wanted)
+            return true;
+    }
+    return false;
+}
+
+void TestBatchCli::outputFolder_inputChangedWhileRead() {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("big.tga"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QByteArray pixels;
+    for (int x = 0; x < 4000 * 4; ++x)
+        pixels += static_cast<char>(x % 7);
+    QByteArray file = MakeTga(1, 1, 4, 0).left(18);
+    file[12] = static_cast<char>(4000 & 0xff);
+    file[13] = static_cast<char>(4000 >> 8);
+    file[14] = static_cast<char>(4000 & 0xff);
+    file[15] = static_cast<char>(4000 >> 8);
+    file[16] = 32;
+    file[17] = 0;
+    file += pixels.repeated(4000);
+    // Another program rewrites a row while the run reads the file. The moment is found by
+    // watching the run's open files; an attempt where the run was done too soon proves
+    // nothing and is made again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QDir(out).removeRecursively();
+        WriteBytes(input, file);
+        OpenToEveryone(dir.path());
+        const qint64 pid = StartBatch({QStringLiteral("-o"), out, input},
+                                      dir.filePath(QStringLiteral("report.txt")));
+        QVERIFY(pid > 0);
+        QElapsedTimer waited;
+        waited.start();
+        while (!HasOpen(pid, input) && waited.elapsed() < 5000)
+            QThread::usleep(200);
+        QFile rewrite(input);
+        QVERIFY(rewrite.open(QIODevice::ReadWrite));
+        rewrite.seek(file.size() - 100);
+        rewrite.write("changed");
+        rewrite.close();
+        const bool duringTheRun = HasOpen(pid, input);
+        int status = 0;
+        QVERIFY(::waitpid(static_cast<pid_t>(pid), &status, 0) == pid);
+        if (!duringTheRun)
+            continue;
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QCOMPARE(FilesBelow(out), QStringList());
+        return;
+    }
+    QSKIP("the run never read the input long enough to change it meanwhile");
 }
 
 void TestBatchCli::interrupt_leavesOnlyWholeFiles_data() {
