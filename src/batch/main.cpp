@@ -1,28 +1,60 @@
 #include "batch/BatchOptions.h"
 #include "batch/RunBatch.h"
+#include "batch/StandardStreams.h"
 #include "batch/StopSignal.h"
 #include "file_io.h"
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tarnwick-batch"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
+namespace {
 
+// A report that did not reach its reader is a failure, as it is for the standard tools:
+// a pipeline must not take silence for "nothing failed".
+int reportDelivered(std::FILE* out, const std::uint64_t& undelivered, int status) {
+    errno = 0;
+    const bool failed = std::fflush(out) != 0 || std::ferror(out) != 0;
+    if (!failed && undelivered == 0)
+        return status;
+    const char* why = undelivered > 0 ? "it is closed"
+                      : errno != 0    ? std::strerror(errno)
+                                      : "write error";
+    std::fprintf(stderr, "tarnwick-batch: the report did not reach standard output: %s\n", why);
+    return status == 0 ? 1 : status;
+}
+
+int run(std::FILE* out) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments(), cores);
     if (!parsed.options) {
-        std::fputs(parsed.text.toLocal8Bit().constData(), parsed.toStderr ? stderr : stdout);
+        std::fputs(parsed.text.toLocal8Bit().constData(), parsed.toStderr ? stderr : out);
         return parsed.exitStatus;
     }
     InstallStopHandlers();
     // Past a file-size limit a write fails and that file is reported, instead of the
     // signal ending the whole run with an output half written.
     nconvert::ignore_file_size_signal();
-    return RunBatch(*parsed.options, StopRequested(), ::isatty(STDERR_FILENO) == 1, stdout, stderr);
+    return RunBatch(*parsed.options, StopRequested(), ::isatty(STDERR_FILENO) == 1, out, stderr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Before anything opens a file that could take the number of a closed standard stream.
+    const ClosedStandardStreams closed = ClaimStandardDescriptors();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnwick-batch"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
+
+    std::uint64_t undelivered = 0;
+    std::FILE* out = closed.output ? CountingNullStream(undelivered) : stdout;
+    if (out == nullptr)
+        out = stdout;
+    const int status = run(out);
+    return reportDelivered(out, undelivered, status);
 }

@@ -169,6 +169,8 @@ private slots:
     void outputFolder_overlappingTheInput();
     void secondRunBeside_takesNoResultAsInput();
     void kill_nextRunRemovesOnlyOurLeftovers();
+    void standardStreams_closedOrFailing_data();
+    void standardStreams_closedOrFailing();
     void outputFolder_inputChangedWhileRead();
     void interrupt_leavesOnlyWholeFiles_data();
     void interrupt_leavesOnlyWholeFiles();
@@ -723,6 +725,60 @@ void TestBatchCli::outputFolder_inputChangedWhileRead() {
         return;
     }
     QSKIP("the run never read the input long enough to change it meanwhile");
+}
+
+void TestBatchCli::standardStreams_closedOrFailing_data() {
+    QTest::addColumn<QString>("redirection"); // as the shell writes it
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    const QByteArray lost = "the report did not reach standard output";
+    QTest::newRow("stdout closed") << QStringLiteral(">&-") << QStringList{} << 1 << lost;
+    QTest::newRow("stdout closed, JSON")
+        << QStringLiteral(">&-") << QStringList{QStringLiteral("--json")} << 1 << lost;
+    QTest::newRow("stdout closed, help")
+        << QStringLiteral(">&-") << QStringList{QStringLiteral("--help")} << 1 << lost;
+    QTest::newRow("stdout full") << QStringLiteral(">/dev/full") << QStringList{} << 1 << lost;
+    QTest::newRow("stdout closed, quiet: nothing was to be written")
+        << QStringLiteral(">&-") << QStringList{QStringLiteral("-q")} << 0 << QByteArray();
+    // Failure lines are written while outputs are open: none may land in one.
+    QTest::newRow("stderr closed, files failing")
+        << QStringLiteral("2>&-") << QStringList{QStringLiteral("BAD")} << 1 << QByteArray();
+    QTest::newRow("stdin closed") << QStringLiteral("<&-") << QStringList{} << 0 << QByteArray();
+}
+
+void TestBatchCli::standardStreams_closedOrFailing() {
+    QFETCH(QString, redirection);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    QTemporaryDir scratch;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    for (int i = 0; i < 12; ++i)
+        Write(in + QStringLiteral("/f%1.tga").arg(i),
+              MakeTga(200, 50, 3, static_cast<unsigned>(i)));
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                QStringList{QStringLiteral("-c"),
+                            QStringLiteral("exec \"$0\" \"$@\" ") + redirection,
+                            QStringLiteral(BATCH_PATH), QStringLiteral("-j"), QStringLiteral("4"),
+                            QStringLiteral("-o"), out}
+                    << options << in);
+    QVERIFY(shell.waitForFinished(120000));
+    QCOMPARE(shell.exitCode(), exitCode);
+    const QByteArray err = shell.readAllStandardError();
+    if (!message.isEmpty())
+        QVERIFY2(err.contains(message), err.constData());
+    if (options.contains(QStringLiteral("--help")))
+        return;
+    // Outputs opened while a standard stream was closed received nothing meant for it.
+    for (int i = 0; i < 12; ++i) {
+        const QString input = in + QStringLiteral("/f%1.tga").arg(i);
+        QCOMPARE(ReadBytes(out + QStringLiteral("/f%1-reduced.tga").arg(i)),
+                 ConverterOutput(input, scratch.path()));
+    }
 }
 
 void TestBatchCli::interrupt_leavesOnlyWholeFiles_data() {
