@@ -29,9 +29,35 @@ QString HelpText(const QCommandLineParser& parser) {
     return QStringLiteral("Usage: tarnwick-batch [options] PATH...") + text.mid(lineEnd);
 }
 
+// The parser reads text, but a path is bytes that need not be valid text. An argument that
+// does not come back unchanged from text stands in the parser as a marker for its place,
+// and is taken back as it was given.
+const QString kMarker = QStringLiteral(u"\uF8FFargument:");
+
+QStringList argumentsAsText(const QList<QByteArray>& arguments) {
+    QStringList text;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString decoded = QFile::decodeName(arguments[i]);
+        text.append(QFile::encodeName(decoded) == arguments[i] ? decoded
+                                                               : kMarker + QString::number(i));
+    }
+    return text;
+}
+
+QByteArray argumentBytes(const QString& text, const QList<QByteArray>& arguments) {
+    if (text.startsWith(kMarker)) {
+        bool number = false;
+        const qsizetype index = text.mid(kMarker.size()).toLongLong(&number);
+        if (number && index >= 0 && index < arguments.size())
+            return arguments[index];
+    }
+    return QFile::encodeName(text);
+}
+
 } // namespace
 
-ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs) {
+ParsedCommandLine ParseCommandLine(const QList<QByteArray>& rawArguments, int defaultJobs) {
+    const QStringList arguments = argumentsAsText(rawArguments);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Makes TGA images smaller without changing a pixel: each file is written again\n"
@@ -84,8 +110,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs
 
     BatchOptions options;
     for (const QString& path : parser.positionalArguments())
-        options.paths.append(QFile::encodeName(path));
-    options.outputFolder = QFile::encodeName(parser.value(outputFolder));
+        options.paths.append(argumentBytes(path, rawArguments));
+    options.outputFolder = argumentBytes(parser.value(outputFolder), rawArguments);
     options.inPlace = parser.isSet(inPlace);
     options.dryRun = parser.isSet(dryRun);
     options.json = parser.isSet(json);

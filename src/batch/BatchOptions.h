@@ -28,5 +28,5 @@ struct ParsedCommandLine {
 
 inline constexpr int kExitUsage = 2;
 
-// `arguments` starts with the program name, as QCoreApplication::arguments() does.
-ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs);
+// `arguments` are the bytes of argv, the program name first.
+ParsedCommandLine ParseCommandLine(const QList<QByteArray>& arguments, int defaultJobs);

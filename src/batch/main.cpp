@@ -28,9 +28,9 @@ int reportDelivered(std::FILE* out, const std::uint64_t& undelivered, int status
     return status == 0 ? 1 : status;
 }
 
-int run(std::FILE* out) {
+int run(const QList<QByteArray>& arguments, std::FILE* out) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments(), cores);
+    const ParsedCommandLine parsed = ParseCommandLine(arguments, cores);
     if (!parsed.options) {
         std::fputs(parsed.text.toLocal8Bit().constData(), parsed.toStderr ? stderr : out);
         return parsed.exitStatus;
@@ -47,6 +47,10 @@ int run(std::FILE* out) {
 int main(int argc, char** argv) {
     // Before anything opens a file that could take the number of a closed standard stream.
     const ClosedStandardStreams closed = ClaimStandardDescriptors();
+    // Taken before Qt sees them: Qt reads arguments as text, and a path need not be text.
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarnwick-batch"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
@@ -55,6 +59,6 @@ int main(int argc, char** argv) {
     std::FILE* out = closed.output ? CountingNullStream(undelivered) : stdout;
     if (out == nullptr)
         out = stdout;
-    const int status = run(out);
+    const int status = run(arguments, out);
     return reportDelivered(out, undelivered, status);
 }

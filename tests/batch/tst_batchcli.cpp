@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QThread>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -169,6 +170,7 @@ private slots:
     void outputFolder_overlappingTheInput();
     void secondRunBeside_takesNoResultAsInput();
     void kill_nextRunRemovesOnlyOurLeftovers();
+    void names_areBytesAndShownEscaped();
     void standardStreams_closedOrFailing_data();
     void standardStreams_closedOrFailing();
     void outputFolder_inputChangedWhileRead();
@@ -581,6 +583,8 @@ void TestBatchCli::secondRunBeside_takesNoResultAsInput() {
     }
 }
 
+namespace {
+
 // The name a run on this machine gives its temporaries, for process `pid`.
 QString TemporaryName(qint64 pid, int serial) {
     QByteArray id = QSysInfo::machineUniqueId();
@@ -590,6 +594,8 @@ QString TemporaryName(qint64 pid, int serial) {
         QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(8));
     return QStringLiteral(".tarnwick-batch-%1-%2-%3.tmp").arg(tag).arg(pid).arg(serial);
 }
+
+} // namespace
 
 void TestBatchCli::kill_nextRunRemovesOnlyOurLeftovers() {
     QTemporaryDir dir;
@@ -666,6 +672,8 @@ void TestBatchCli::kill_nextRunRemovesOnlyOurLeftovers() {
     QCOMPARE(left, expected);
 }
 
+namespace {
+
 // Whether process `pid` has `path` open.
 bool HasOpen(qint64 pid, const QString& path) {
     const QByteArray wanted = QFile::encodeName(path);
@@ -679,6 +687,8 @@ bool HasOpen(qint64 pid, const QString& path) {
     }
     return false;
 }
+
+} // namespace
 
 void TestBatchCli::outputFolder_inputChangedWhileRead() {
     QTemporaryDir dir;
@@ -779,6 +789,66 @@ void TestBatchCli::standardStreams_closedOrFailing() {
         QCOMPARE(ReadBytes(out + QStringLiteral("/f%1-reduced.tga").arg(i)),
                  ConverterOutput(input, scratch.path()));
     }
+}
+
+namespace {
+
+void WriteRaw(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())),
+             ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+QByteArray ReadRaw(const QByteArray& path) {
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+void TestBatchCli::names_areBytesAndShownEscaped() {
+    QTemporaryDir dir;
+    QTemporaryDir scratch;
+    const QByteArray in = QFile::encodeName(dir.filePath(QStringLiteral("in")));
+    QVERIFY(QDir().mkpath(QFile::decodeName(in)));
+    // Latin-1 "é" on a UTF-8 system: a name that is no valid text.
+    const QByteArray latin = in + "/caf\xe9.tga";
+    const QByteArray image = MakeTga(200, 50, 3, 1);
+    WriteRaw(latin, image);
+    const QByteArray forged = in + "/x.tga\nfake.tga: ok\x1b[2J.tga";
+    WriteRaw(forged, "Not an image.\n");
+    OpenToEveryone(dir.path());
+    WriteBytes(scratch.filePath(QStringLiteral("same.tga")), image);
+    const QByteArray expected =
+        ConverterOutput(scratch.filePath(QStringLiteral("same.tga")), scratch.path());
+
+    // Named: the argument's bytes are the file's name.
+    const QByteArray out = QFile::encodeName(dir.filePath(QStringLiteral("out")));
+    QProcess named;
+    named.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("exec \"$0\" -o \"$1\" \"$(printf '%s/caf\\351.tga' \"$2\")\""),
+                 QStringLiteral(BATCH_PATH), QFile::decodeName(out), QFile::decodeName(in)});
+    QVERIFY(named.waitForFinished(60000));
+    QVERIFY2(named.exitCode() == 0, named.readAllStandardError().constData());
+    QCOMPARE(ReadRaw(out + "/caf\xe9-reduced.tga"), expected);
+
+    // Walked: found by its bytes too; the forged name fails on one line of its own.
+    const ProcessResult walked = RunBatch({QFile::decodeName(in)});
+    QCOMPARE(walked.exitCode, 1);
+    QCOMPARE(ReadRaw(in + "/caf\xe9-reduced.tga"), expected);
+    const QList<QByteArray> lines = walked.err.trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(in + "/x.tga\\nfake.tga: ok\\x1b[2J.tga: "), lines[0].constData());
 }
 
 void TestBatchCli::interrupt_leavesOnlyWholeFiles_data() {
