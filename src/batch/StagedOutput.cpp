@@ -130,8 +130,8 @@ bool StagedOutput::replace(const std::string& target, const struct stat& origina
         return false;
     }
     if (anonymous_) {
-        // Named for the moment between link and rename only; a signal cannot end the run
-        // in that moment, it only asks it to stop.
+        // Named for the moment between link and rename only; should the process end in it
+        // (a kill, a second Ctrl-C), the next run over the folder removes the name.
         for (int attempt = 0;; ++attempt) {
             tempPath_ = freshHiddenName(folder_);
             if (linkAnonymous(tempPath_))

@@ -36,10 +36,15 @@ int run(const QList<QByteArray>& arguments, std::FILE* out) {
         return parsed.exitStatus;
     }
     InstallStopHandlers();
+    static std::atomic<bool> finished{false};
+    EndSoonAfterStop(finished, std::chrono::milliseconds(1000));
     // Past a file-size limit a write fails and that file is reported, instead of the
     // signal ending the whole run with an output half written.
     nconvert::ignore_file_size_signal();
-    return RunBatch(*parsed.options, StopRequested(), ::isatty(STDERR_FILENO) == 1, out, stderr);
+    const int status =
+        RunBatch(*parsed.options, StopRequested(), ::isatty(STDERR_FILENO) == 1, out, stderr);
+    finished.store(true);
+    return status;
 }
 
 } // namespace

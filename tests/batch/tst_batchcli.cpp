@@ -18,6 +18,7 @@
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -170,6 +171,8 @@ private slots:
     void outputFolder_overlappingTheInput();
     void secondRunBeside_takesNoResultAsInput();
     void kill_nextRunRemovesOnlyOurLeftovers();
+    void stop_notHeldUpByAFullPipe_data();
+    void stop_notHeldUpByAFullPipe();
     void names_areBytesAndShownEscaped();
     void standardStreams_closedOrFailing_data();
     void standardStreams_closedOrFailing();
@@ -849,6 +852,60 @@ void TestBatchCli::names_areBytesAndShownEscaped() {
     const QList<QByteArray> lines = walked.err.trimmed().split('\n');
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].startsWith(in + "/x.tga\\nfake.tga: ok\\x1b[2J.tga: "), lines[0].constData());
+}
+
+void TestBatchCli::stop_notHeldUpByAFullPipe_data() {
+    QTest::addColumn<QList<int>>("stopSignals");
+    QTest::newRow("SIGTERM") << QList<int>{SIGTERM};
+    QTest::newRow("Ctrl-C") << QList<int>{SIGINT};
+    QTest::newRow("Ctrl-C twice") << QList<int>{SIGINT, SIGINT};
+}
+
+void TestBatchCli::stop_notHeldUpByAFullPipe() {
+    QFETCH(QList<int>, stopSignals);
+    QTemporaryDir dir;
+    // Enough rows to fill a pipe several times over.
+    for (int i = 0; i < 1500; ++i)
+        Write(dir.filePath(QStringLiteral("a-rather-long-folder-name/f%1.tga")
+                               .arg(i, 4, 10, QLatin1Char('0'))),
+              MakeTga(16, 4, 3, static_cast<unsigned>(i)));
+    OpenToEveryone(dir.path());
+    int pipeEnds[2];
+    QVERIFY(::pipe(pipeEnds) == 0);
+    const QByteArray program = QByteArrayLiteral(BATCH_PATH);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        const char* argv[] = {program.constData(), "--json", "-n", "-j", "2",
+                              folder.constData(),  nullptr};
+        ::execv(argv[0], const_cast<char* const*>(argv));
+        ::_exit(97);
+    }
+    ::close(pipeEnds[1]);
+    // The reader never reads: wait until the pipe is full.
+    int queued = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((::ioctl(pipeEnds[0], FIONREAD, &queued), queued >= 60000), 60000);
+    QThread::msleep(100);
+    for (int sig : stopSignals)
+        QVERIFY(::kill(pid, sig) == 0);
+    // Held up, it would wait for the reader for ever; it must end by itself.
+    int status = 0;
+    QElapsedTimer waited;
+    waited.start();
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && waited.elapsed() < 15000)
+        QThread::msleep(10);
+    if (ended != pid) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(pipeEnds[0]);
+    QCOMPARE(ended, pid);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 130);
 }
 
 void TestBatchCli::interrupt_leavesOnlyWholeFiles_data() {
