@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -20,6 +21,22 @@ extern "C" void raiseStopFlag(int sig) {
         ::_exit(kExitInterrupted);
     }
 }
+void startWatchdog(const std::atomic<bool>& finished, std::chrono::milliseconds grace) {
+    std::thread([&finished, grace] {
+        while (!stopFlag.load() && !finished.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto deadline = std::chrono::steady_clock::now() + grace;
+        while (!finished.load()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                [[maybe_unused]] const ssize_t shown =
+                    ::write(STDERR_FILENO, kAbandoned, sizeof kAbandoned - 1);
+                ::_exit(kExitInterrupted);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }).detach();
+}
+
 } // namespace
 
 std::atomic<bool>& StopRequested() {
@@ -39,17 +56,9 @@ void InstallStopHandlers() {
 }
 
 void EndSoonAfterStop(const std::atomic<bool>& finished, std::chrono::milliseconds grace) {
-    std::thread([&finished, grace] {
-        while (!stopFlag.load() && !finished.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const auto deadline = std::chrono::steady_clock::now() + grace;
-        while (!finished.load()) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                [[maybe_unused]] const ssize_t shown =
-                    ::write(STDERR_FILENO, kAbandoned, sizeof kAbandoned - 1);
-                ::_exit(kExitInterrupted);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }).detach();
+    try {
+        startWatchdog(finished, grace);
+    } catch (const std::system_error&) {
+        // Without it a stop still works; only a reader that never reads can hold it up.
+    }
 }

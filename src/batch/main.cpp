@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -64,6 +66,16 @@ int main(int argc, char** argv) {
     std::FILE* out = closed.output ? CountingNullStream(undelivered) : stdout;
     if (out == nullptr)
         out = stdout;
-    const int status = run(arguments, out);
+    int status = 0;
+    try {
+        status = run(arguments, out);
+    } catch (const std::bad_alloc&) {
+        // Whatever was in flight is released by now; an anonymous output vanished with it.
+        std::fputs("tarnwick-batch: out of memory (is `ulimit -v` set low?)\n", stderr);
+        status = 1;
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "tarnwick-batch: %s\n", e.what());
+        status = 1;
+    }
     return reportDelivered(out, undelivered, status);
 }

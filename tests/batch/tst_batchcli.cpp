@@ -18,7 +18,9 @@
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -171,6 +173,8 @@ private slots:
     void outputFolder_overlappingTheInput();
     void secondRunBeside_takesNoResultAsInput();
     void kill_nextRunRemovesOnlyOurLeftovers();
+    void resources_limited_data();
+    void resources_limited();
     void stop_notHeldUpByAFullPipe_data();
     void stop_notHeldUpByAFullPipe();
     void names_areBytesAndShownEscaped();
@@ -906,6 +910,65 @@ void TestBatchCli::stop_notHeldUpByAFullPipe() {
     QCOMPARE(ended, pid);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 130);
+}
+
+void TestBatchCli::resources_limited_data() {
+    QTest::addColumn<int>("resource");
+    QTest::addColumn<qint64>("limit");
+    // No thread can be started: the files are converted on the main thread.
+    QTest::newRow("one process") << int(RLIMIT_NPROC) << qint64(1);
+    // Threads, buffers and the walk share a small address space.
+    QTest::newRow("96 MiB of address space") << int(RLIMIT_AS) << qint64(96) * 1024 * 1024;
+}
+
+void TestBatchCli::resources_limited() {
+    QFETCH(int, resource);
+    QFETCH(qint64, limit);
+#if defined(__SANITIZE_ADDRESS__)
+    if (resource == RLIMIT_AS)
+        QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#endif
+    if (resource == RLIMIT_NPROC && ::geteuid() != 0)
+        QSKIP("needs root to run the batch as a user of its own");
+    QTemporaryDir dir;
+    QTemporaryDir scratch;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    for (int i = 0; i < 8; ++i)
+        Write(in + QStringLiteral("/f%1.tga").arg(i),
+              MakeTga(400, 300, 4, static_cast<unsigned>(i)));
+    OpenToEveryone(dir.path());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The leak checker needs a thread of its own at exit.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([resource, limit] {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(99);
+        const struct rlimit bound { static_cast<rlim_t>(limit), static_cast<rlim_t>(limit) };
+        if (::setrlimit(static_cast<__rlimit_resource>(resource), &bound) != 0)
+            ::_exit(98);
+    });
+    process.start(QStringLiteral(BATCH_PATH),
+                  {QStringLiteral("-j"), QStringLiteral("64"), QStringLiteral("-o"), out, in});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QByteArray err = process.readAllStandardError();
+    if (process.exitCode() != 0) {
+        // Not enough to work with: said in one line, and nothing half written.
+        QVERIFY2(process.exitCode() == 1 || process.exitCode() == 2, err.constData());
+        QVERIFY2(err.count('\n') == 1 && err.startsWith("tarnwick-batch: "), err.constData());
+        QCOMPARE(resource, int(RLIMIT_AS));
+    }
+    for (const QString& file : FilesBelow(out))
+        QCOMPARE(ReadBytes(out + QLatin1Char('/') + file),
+                 ConverterOutput(in + QLatin1Char('/') +
+                                     QString(file).remove(QStringLiteral("-reduced")),
+                                 scratch.path()));
+    if (process.exitCode() == 0)
+        QCOMPARE(FilesBelow(out).size(), 8);
 }
 
 void TestBatchCli::interrupt_leavesOnlyWholeFiles_data() {
