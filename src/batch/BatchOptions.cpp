@@ -130,6 +130,14 @@ ParsedCommandLine ParseCommandLine(const QList<QByteArray>& rawArguments, int de
         return usageError(QStringLiteral("--output-folder needs a folder"));
     if (options.extension.isEmpty())
         return usageError(QStringLiteral("--extension needs an extension"));
+    // A name ending, matched literally: a folder part or a wildcard would match nothing, or
+    // not what it seems to.
+    for (const QChar c : {QLatin1Char('/'), QLatin1Char('*'), QLatin1Char('?'), QLatin1Char('['),
+                          QLatin1Char(']'), QLatin1Char('\\')})
+        if (options.extension.contains(c))
+            return usageError(
+                QStringLiteral("--extension takes a name ending such as tga, not '%1'")
+                    .arg(options.extension));
     if (parser.isSet(jobs)) {
         bool number = false;
         options.jobs = parser.value(jobs).toInt(&number);

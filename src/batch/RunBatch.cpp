@@ -91,13 +91,15 @@ std::uint64_t countInputs(const BatchOptions& options, std::optional<FolderId> s
 
 } // namespace
 
-int RunBatch(const BatchOptions& options, const std::atomic<bool>& stop, bool showProgress,
+int RunBatch(const BatchOptions& options, const std::atomic<bool>& stop, int progressColumns,
              std::FILE* out, std::FILE* err) {
+    const bool showProgress = progressColumns > 0;
     const PreparedOutput output = prepareOutputFolder(options, err);
     if (!output.usable)
         return kExitUsage;
-    RunReport report(ReportStyle{options.json, options.quiet, showProgress, options.dryRun}, out,
-                     err);
+    RunReport report(
+        ReportStyle{options.json, options.quiet, showProgress, options.dryRun, progressColumns},
+        out, err);
     if (showProgress && !options.quiet)
         report.setExpected(countInputs(options, output.folder, stop));
 

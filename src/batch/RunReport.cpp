@@ -120,6 +120,9 @@ void RunReport::drawProgress(bool force) {
                         .arg(duration(seconds / static_cast<double>(done) *
                                       static_cast<double>(expected_ - done)));
     }
+    // A line that wrapped could not be taken back by "\r" and would stay on the screen.
+    if (style_.columns > 1 && line.size() >= style_.columns)
+        line.truncate(style_.columns - 1);
     std::fprintf(err_, "\r%s\x1b[K", line.toLocal8Bit().constData());
     std::fflush(err_);
     lineShown_ = true;

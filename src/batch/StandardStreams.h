@@ -13,6 +13,9 @@ struct ClosedStandardStreams {
 };
 ClosedStandardStreams ClaimStandardDescriptors();
 
+// The width of the terminal on `fd`; 0 when it is no terminal.
+int TerminalColumns(int fd);
+
 // A stream that takes everything written to it, keeps nothing, and counts the bytes: where
 // the report goes when standard output is closed, so that a report that could not be
 // delivered is noticed.

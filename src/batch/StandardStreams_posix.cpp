@@ -1,6 +1,7 @@
 #include "batch/StandardStreams.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 ClosedStandardStreams ClaimStandardDescriptors() {
@@ -17,6 +18,15 @@ ClosedStandardStreams ClaimStandardDescriptors() {
         }
     }
     return {closed[0], closed[1], closed[2]};
+}
+
+int TerminalColumns(int fd) {
+    if (::isatty(fd) != 1)
+        return 0;
+    struct winsize size {};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80; // a terminal that does not say: the classic width
 }
 
 namespace {

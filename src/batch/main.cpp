@@ -43,8 +43,10 @@ int run(const QList<QByteArray>& arguments, std::FILE* out) {
     // Past a file-size limit a write fails and that file is reported, instead of the
     // signal ending the whole run with an output half written.
     nconvert::ignore_file_size_signal();
-    const int status =
-        RunBatch(*parsed.options, StopRequested(), ::isatty(STDERR_FILENO) == 1, out, stderr);
+    // JSON rows on the same terminal would run into the redrawn line.
+    const bool rowsOnTerminal = parsed.options->json && TerminalColumns(STDOUT_FILENO) > 0;
+    const int columns = rowsOnTerminal ? 0 : TerminalColumns(STDERR_FILENO);
+    const int status = RunBatch(*parsed.options, StopRequested(), columns, out, stderr);
     finished.store(true);
     return status;
 }

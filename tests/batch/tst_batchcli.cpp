@@ -1,5 +1,6 @@
 #include "BatchFixtures.h"
 #include "GoneProcess.h"
+#include "SmallFileSystem.h"
 #include "TgaFiles.h"
 
 #include <QCryptographicHash>
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
+#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -173,6 +175,10 @@ private slots:
     void outputFolder_overlappingTheInput();
     void secondRunBeside_takesNoResultAsInput();
     void kill_nextRunRemovesOnlyOurLeftovers();
+    void walk_hiddenNamesLeftOut();
+    void outputFolder_onAReadOnlyMount_saysWhy();
+    void progress_fitsTheTerminal_data();
+    void progress_fitsTheTerminal();
     void resources_limited_data();
     void resources_limited();
     void stop_notHeldUpByAFullPipe_data();
@@ -971,6 +977,97 @@ void TestBatchCli::resources_limited() {
         QCOMPARE(FilesBelow(out).size(), 8);
 }
 
+void TestBatchCli::walk_hiddenNamesLeftOut() {
+    QTemporaryDir dir;
+    Write(dir.filePath(QStringLiteral("shown.tga")), MakeTga(64, 8, 3, 1));
+    Write(dir.filePath(QStringLiteral(".r.tga")), MakeTga(64, 8, 3, 2));
+    Write(dir.filePath(QStringLiteral(".w.tga")), MakeTga(64, 8, 3, 3));
+    Write(dir.filePath(QStringLiteral(".folder/x.tga")), MakeTga(64, 8, 3, 4));
+    Write(dir.filePath(QStringLiteral("~lock.tga")), MakeTga(64, 8, 3, 5));
+    OpenToEveryone(dir.path());
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral(".r.tga"))).constData(), 0444) ==
+            0);
+    const ProcessResult run =
+        RunBatch({QStringLiteral("--json"), QStringLiteral("-n"), dir.path()});
+    QCOMPARE(run.exitCode, 0);
+    QStringList inputs;
+    for (const QJsonObject& row : JsonLines(run.out))
+        if (row[QStringLiteral("type")] == QStringLiteral("file"))
+            inputs.append(row[QStringLiteral("input")].toString());
+    QCOMPARE(inputs, QStringList{dir.filePath(QStringLiteral("shown.tga"))});
+}
+
+void TestBatchCli::outputFolder_onAReadOnlyMount_saysWhy() {
+    SmallFileSystem mount({QStringLiteral("size=1m")});
+    if (!mount.mounted())
+        QSKIP(qPrintable(mount.reason()));
+    QVERIFY(mount.makeReadOnly());
+    QTemporaryDir dir;
+    Write(dir.filePath(QStringLiteral("a.tga")), MakeTga(64, 8, 3, 1));
+    OpenToEveryone(dir.path());
+    const ProcessResult run =
+        RunBatch({QStringLiteral("-o"), mount.path() + QStringLiteral("/new"), dir.path()});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(
+        QString::fromLocal8Bit(run.err).trimmed(),
+        QStringLiteral("tarnwick-batch: %1/new: cannot be made a folder: Read-only file system")
+            .arg(mount.path()));
+}
+
+void TestBatchCli::progress_fitsTheTerminal_data() {
+    QTest::addColumn<bool>("json");
+    QTest::newRow("report") << false;
+    QTest::newRow("JSON rows on the same terminal") << true;
+}
+
+void TestBatchCli::progress_fitsTheTerminal() {
+    QFETCH(bool, json);
+    QTemporaryDir dir;
+    for (int i = 0; i < 20; ++i)
+        Write(dir.filePath(QStringLiteral("f%1.tga").arg(i)),
+              MakeTga(300, 200, 3, static_cast<unsigned>(i)));
+    const QByteArray program = QByteArrayLiteral(BATCH_PATH);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    struct winsize size {};
+    size.ws_col = 60;
+    size.ws_row = 24;
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        const char* argv[] = {program.constData(), "-n",   "-j", "1", json ? "--json" : "-n",
+                              folder.constData(),  nullptr};
+        ::execv(argv[0], const_cast<char* const*>(argv));
+        ::_exit(97);
+    }
+    QByteArray screen;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        screen.append(buffer, n);
+    ::close(terminal);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QCOMPARE(WEXITSTATUS(status), 0);
+    screen.replace("\x1b[K", "");
+    if (json) {
+        // Nothing but the rows: each line a JSON object.
+        QVERIFY2(!screen.contains('\r') || !screen.replace("\r\n", "\n").contains('\r'),
+                 screen.constData());
+        QCOMPARE(JsonLines(screen).size(), 21);
+        return;
+    }
+    // Every redrawn progress line fits, so none wraps and stays behind (the summary is an
+    // ordinary line and may wrap).
+    bool drawn = false;
+    for (const QByteArray& line : screen.replace("\r\n", "\n").replace('\n', '\r').split('\r')) {
+        if (!line.contains(" files"))
+            continue;
+        QVERIFY2(line.size() < 60, line.constData());
+        drawn = true;
+    }
+    QVERIFY(drawn);
+}
+
 void TestBatchCli::interrupt_leavesOnlyWholeFiles_data() {
     QTest::addColumn<bool>("inPlace");
     QTest::addColumn<int>("signal");
@@ -1096,6 +1193,10 @@ void TestBatchCli::usageErrors_exitTwo_data() {
                        QStringLiteral(".")};
     QTest::newRow("empty extension")
         << QStringList{QStringLiteral("-e"), QString(), QStringLiteral(".")};
+    QTest::newRow("extension with a folder")
+        << QStringList{QStringLiteral("-e"), QStringLiteral("a/b"), QStringLiteral(".")};
+    QTest::newRow("extension as a wildcard")
+        << QStringList{QStringLiteral("-e"), QStringLiteral("*"), QStringLiteral(".")};
     QTest::newRow("output folder is a file")
         << QStringList{QStringLiteral("-o"), QStringLiteral("taken"), QStringLiteral(".")};
 }
