@@ -26,7 +26,7 @@ ParsedCommandLine printed(const QString& text) {
 QString HelpText(const QCommandLineParser& parser) {
     QString text = parser.helpText();
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-    return QStringLiteral("Usage: tarnwick-batch [options] PATH...") + text.mid(lineEnd);
+    return QStringLiteral("Usage: tarnwick-batch [options] [PATH...]") + text.mid(lineEnd);
 }
 
 // The parser reads text, but a path is bytes that need not be valid text. An argument that
@@ -89,13 +89,28 @@ ParsedCommandLine ParseCommandLine(const QList<QByteArray>& rawArguments, int de
                                                  "object, on stdout."));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("Only errors."));
+    const QCommandLineOption filesFrom(
+        QStringLiteral("files-from"),
+        QStringLiteral("Also take the paths listed in FILE, one a line; \"-\" is standard "
+                       "input."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption nullSeparated(
+        {QStringLiteral("0"), QStringLiteral("null")},
+        QStringLiteral("The --files-from list ends each path with a NUL byte, as find -print0 "
+                       "writes it."));
+    const QCommandLineOption shard(
+        QStringLiteral("shard"),
+        QStringLiteral("Take only share K (0 to N-1) of N, split by a hash of each path, for N "
+                       "machines or jobs given the same inputs."),
+        QStringLiteral("K/N"));
     // Help and version are declared here rather than taken from Qt, whose help would
     // also offer Qt's own options, which mean nothing to this program.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version."));
-    parser.addOptions({outputFolder, inPlace, extension, jobs, dryRun, json, quiet, help, version});
+    parser.addOptions({outputFolder, inPlace, extension, jobs, dryRun, json, quiet, filesFrom,
+                       nullSeparated, shard, help, version});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("TGA files, or folders to walk."),
                                  QStringLiteral("PATH..."));
@@ -122,7 +137,20 @@ ParsedCommandLine ParseCommandLine(const QList<QByteArray>& rawArguments, int de
         options.extension.remove(0, 1);
     options.jobs = defaultJobs;
 
-    if (options.paths.isEmpty())
+    options.filesFrom = argumentBytes(parser.value(filesFrom), rawArguments);
+    options.nullSeparated = parser.isSet(nullSeparated);
+    if (parser.isSet(filesFrom) && options.filesFrom.isEmpty())
+        return usageError(QStringLiteral("--files-from needs a file (- for standard input)"));
+    if (options.nullSeparated && !parser.isSet(filesFrom))
+        return usageError(QStringLiteral("-0 is about the --files-from list; there is none"));
+    if (parser.isSet(shard)) {
+        const std::optional<Shard> share = ParseShard(parser.value(shard));
+        if (!share)
+            return usageError(QStringLiteral("--shard takes K/N with K from 0 to N-1, not '%1'")
+                                  .arg(parser.value(shard)));
+        options.shard = *share;
+    }
+    if (options.paths.isEmpty() && !parser.isSet(filesFrom))
         return usageError(QStringLiteral("no PATH given"));
     if (options.inPlace && parser.isSet(outputFolder))
         return usageError(QStringLiteral("--in-place and --output-folder exclude each other"));

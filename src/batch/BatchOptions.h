@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch/Shard.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,6 +17,9 @@ struct BatchOptions {
     bool dryRun = false;
     bool json = false;
     bool quiet = false;
+    QByteArray filesFrom;       // a list of paths to take as well; "-" is standard input
+    bool nullSeparated = false; // the list's paths end in NUL bytes, not newlines
+    Shard shard;
 };
 
 // What the command line asks for: a run, or text to print and an exit status (help,

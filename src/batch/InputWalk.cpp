@@ -4,6 +4,7 @@
 #include "batch/LeftoverTemporaries.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ QByteArray bytes(const std::string& text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+} // namespace
+
+// The walk of folders itself; InputWalk hands it the folders to start from.
 class TreeWalk {
 public:
     TreeWalk(const QString& extension, std::optional<FolderId> skipped,
@@ -120,33 +124,56 @@ private:
     std::set<FolderId> visited_;
 };
 
-} // namespace
+InputWalk::InputWalk(const QString& extension, std::optional<FolderId> skippedFolder,
+                     const InputWalkEvents& events)
+    : events_(events), walk_(std::make_unique<TreeWalk>(extension, skippedFolder, events)) {}
+
+InputWalk::~InputWalk() = default;
+
+void InputWalk::take(const QByteArray& path) {
+    const std::string name = path.toStdString();
+    int error = 0;
+    OpenFolder folder = OpenFolder::named(name, error);
+    if (folder.isOpen()) {
+        events_.boundary();
+        walk_->walk(folder, name);
+        events_.boundary();
+        return;
+    }
+    int kindError = 0;
+    const FolderEntry::Kind kind = KindOf(name, kindError);
+    if (kind == FolderEntry::Kind::File)
+        events_.found(FoundInput{path, QByteArray(), true});
+    else if (kind == FolderEntry::Kind::Folder) // a folder it may not open
+        events_.unusable(path, QString::fromLocal8Bit(ErrorText(error)));
+    else if (kindError != 0)
+        events_.unusable(path, QString::fromLocal8Bit(ErrorText(kindError)));
+    else
+        events_.unusable(path, QStringLiteral("not a regular file or folder"));
+}
+
+void InputWalk::takeListed(const QByteArray& path) {
+    int kindError = 0;
+    if (KindOf(path.toStdString(), kindError) != FolderEntry::Kind::File) {
+        take(path);
+        return;
+    }
+    // "./a/b.tga" and "/a/b.tga" both keep "a/" below the output folder, as tar keeps them.
+    qsizetype start = 0;
+    while (path.mid(start).startsWith("./") || path.mid(start).startsWith('/'))
+        start += path.mid(start).startsWith("./") ? 2 : 1;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray relative = slash < start ? QByteArray("") : path.mid(start, slash + 1 - start);
+    events_.found(FoundInput{path, relative, false});
+}
 
 void WalkInputs(const QList<QByteArray>& paths, const QString& extension,
                 std::optional<FolderId> skippedFolder, const InputWalkEvents& events) {
-    TreeWalk walk(extension, skippedFolder, events);
+    InputWalk walk(extension, skippedFolder, events);
     for (const QByteArray& path : paths) {
         if (events.stopped())
             return;
-        const std::string name = path.toStdString();
-        int error = 0;
-        OpenFolder folder = OpenFolder::named(name, error);
-        if (folder.isOpen()) {
-            events.boundary();
-            walk.walk(folder, name);
-            events.boundary();
-            continue;
-        }
-        int kindError = 0;
-        const FolderEntry::Kind kind = KindOf(name, kindError);
-        if (kind == FolderEntry::Kind::File)
-            events.found(FoundInput{path, QByteArray(), true});
-        else if (kind == FolderEntry::Kind::Folder) // a folder it may not open
-            events.unusable(path, QString::fromLocal8Bit(ErrorText(error)));
-        else if (kindError != 0)
-            events.unusable(path, QString::fromLocal8Bit(ErrorText(kindError)));
-        else
-            events.unusable(path, QStringLiteral("not a regular file or folder"));
+        walk.take(path);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -50,6 +51,27 @@ using FolderId = std::pair<std::uint64_t, std::uint64_t>;
 // Only one folder's names are held at a time, and only those it yields.
 void WalkInputs(const QList<QByteArray>& paths, const QString& extension,
                 std::optional<FolderId> skippedFolder, const InputWalkEvents& events);
+
+// The same walk, one path at a time, for paths that come from a list.
+class InputWalk {
+public:
+    InputWalk(const QString& extension, std::optional<FolderId> skippedFolder,
+              const InputWalkEvents& events);
+    ~InputWalk();
+    InputWalk(const InputWalk&) = delete;
+    InputWalk& operator=(const InputWalk&) = delete;
+
+    // A PATH argument.
+    void take(const QByteArray& path);
+    // A path from a list of files (as `find` writes one): a file there is not "named" but
+    // keeps the folders of its listed path below the output folder; a folder is walked
+    // as a PATH argument is.
+    void takeListed(const QByteArray& path);
+
+private:
+    const InputWalkEvents& events_;
+    std::unique_ptr<class TreeWalk> walk_;
+};
 
 // The file name an earlier run gave the result of NAME.EXT: NAME-reduced.EXT; empty when
 // the name has no "." to keep an extension after.

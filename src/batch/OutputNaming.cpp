@@ -21,6 +21,12 @@ QByteArray sameFileKey(const QByteArray& path) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromLatin1(path))).toLatin1();
 }
 
+// A listed path may climb with "..": below the output folder that would lead out of it.
+bool climbs(const QByteArray& relativeFolder) {
+    return relativeFolder.startsWith("../") || relativeFolder.contains("/../") ||
+           relativeFolder == "..";
+}
+
 } // namespace
 
 OutputNaming::OutputNaming(ReduceMode mode, QByteArray outputFolder, bool createFolders)
@@ -63,6 +69,10 @@ std::variant<ReduceJob, BatchRow> OutputNaming::jobFor(const FoundInput& input) 
         }
         return ReduceJob{input.path, input.path};
     }
+    if (!outputFolder_.isEmpty() && !input.named && climbs(input.relativeFolder))
+        return failedRow(input, QByteArray(),
+                         QStringLiteral("a listed path with \"..\" has no place below the output "
+                                        "folder"));
     const QByteArray name = ReducedNameFor(input.path);
     if (name.isEmpty())
         return failedRow(input, QByteArray(),

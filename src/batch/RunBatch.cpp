@@ -4,6 +4,7 @@
 #include "batch/InputWalk.h"
 #include "batch/LeftoverTemporaries.h"
 #include "batch/OutputNaming.h"
+#include "batch/PathList.h"
 #include "batch/RunReport.h"
 #include "batch/StopSignal.h"
 #include "batch/WorkerPool.h"
@@ -77,15 +78,47 @@ PreparedOutput prepareOutputFolder(const BatchOptions& options, std::FILE* err) 
     return {true, id};
 }
 
+// The key a file is shared out by: its path below the folder it was found in, so machines
+// that mount the tree at different places split it alike.
+QByteArray shardKey(const FoundInput& input) {
+    if (input.named)
+        return input.path;
+    return input.relativeFolder + input.path.mid(input.path.lastIndexOf('/') + 1);
+}
+
+// Every path of the command line, then every path of the list, through one walk.
+void walkAll(const BatchOptions& options, PathList* list, std::optional<FolderId> skipped,
+             const InputWalkEvents& events) {
+    InputWalk walk(options.extension, skipped, events);
+    for (const QByteArray& path : options.paths) {
+        if (events.stopped())
+            return;
+        walk.take(path);
+    }
+    if (list == nullptr)
+        return;
+    QByteArray path;
+    while (!events.stopped() && list->next(path))
+        walk.takeListed(path);
+    if (!list->error().empty())
+        events.unusable(options.filesFrom, QString::fromLocal8Bit(list->error().c_str()));
+}
+
 // Counting lists every folder a second time, so it is done only for the progress line's
-// "done/total" and time left.
+// "done/total" and time left, and not for a list, which may be read only once.
 std::uint64_t countInputs(const BatchOptions& options, std::optional<FolderId> skipped,
                           const std::atomic<bool>& stop) {
     std::uint64_t count = 0;
-    WalkInputs(options.paths, options.extension, skipped,
-               InputWalkEvents{[&](const FoundInput&) { ++count; },
-                               [&](const QByteArray&, const QString&) { ++count; }, [] {},
-                               [&] { return stop.load(std::memory_order_relaxed); }});
+    walkAll(options, nullptr, skipped,
+            InputWalkEvents{[&](const FoundInput& input) {
+                                count += options.shard.takes(shardKey(input)) ? 1 : 0;
+                            },
+                            [&](const QByteArray& path, const QString&) {
+                                count += options.shard.takes(path) ? 1 : 0;
+                            },
+                            [] {},
+                            [&] { return stop.load(std::memory_order_relaxed); },
+                            {}});
     return count;
 }
 
@@ -94,13 +127,19 @@ std::uint64_t countInputs(const BatchOptions& options, std::optional<FolderId> s
 int RunBatch(const BatchOptions& options, const std::atomic<bool>& stop, int progressColumns,
              std::FILE* out, std::FILE* err) {
     const bool showProgress = progressColumns > 0;
+    PathList list;
+    if (!options.filesFrom.isEmpty() &&
+        !list.open(options.filesFrom, options.nullSeparated ? '\0' : '\n')) {
+        usageLine(err, nconvert::printable(options.filesFrom.toStdString()) + ": " + list.error());
+        return kExitUsage;
+    }
     const PreparedOutput output = prepareOutputFolder(options, err);
     if (!output.usable)
         return kExitUsage;
     RunReport report(
         ReportStyle{options.json, options.quiet, showProgress, options.dryRun, progressColumns},
         out, err);
-    if (showProgress && !options.quiet)
+    if (showProgress && !options.quiet && options.filesFrom.isEmpty())
         report.setExpected(countInputs(options, output.folder, stop));
 
     const ReduceMode mode = options.inPlace ? ReduceMode::InPlace : ReduceMode::NewFile;
@@ -109,24 +148,27 @@ int RunBatch(const BatchOptions& options, const std::atomic<bool>& stop, int pro
         report.add(ReduceFile(job, mode, options.dryRun, stop));
     });
 
-    WalkInputs(options.paths, options.extension, output.folder,
-               InputWalkEvents{[&](const FoundInput& input) {
-                                   auto job = naming.jobFor(input);
-                                   if (auto* ready = std::get_if<ReduceJob>(&job))
-                                       pool.submit(std::move(*ready));
-                                   else
-                                       report.add(std::get<BatchRow>(job));
-                               },
-                               [&](const QByteArray& path, const QString& reason) {
-                                   report.add(unusableRow(path, reason));
-                               },
-                               [&] { pool.drain(); },
-                               [&] { return stop.load(std::memory_order_relaxed); },
-                               [&](const OpenFolder& folder, const char* name) {
-                                   // A dry run writes nothing, and removes nothing either.
-                                   if (!options.dryRun)
-                                       RemoveIfLeftover(folder, name);
-                               }});
+    walkAll(options, options.filesFrom.isEmpty() ? nullptr : &list, output.folder,
+            InputWalkEvents{[&](const FoundInput& input) {
+                                if (!options.shard.takes(shardKey(input)))
+                                    return;
+                                auto job = naming.jobFor(input);
+                                if (auto* ready = std::get_if<ReduceJob>(&job))
+                                    pool.submit(std::move(*ready));
+                                else
+                                    report.add(std::get<BatchRow>(job));
+                            },
+                            [&](const QByteArray& path, const QString& reason) {
+                                if (options.shard.takes(path))
+                                    report.add(unusableRow(path, reason));
+                            },
+                            [&] { pool.drain(); },
+                            [&] { return stop.load(std::memory_order_relaxed); },
+                            [&](const OpenFolder& folder, const char* name) {
+                                // A dry run writes nothing, and removes nothing either.
+                                if (!options.dryRun)
+                                    RemoveIfLeftover(folder, name);
+                            }});
     pool.finish();
 
     const bool interrupted = stop.load();

@@ -175,6 +175,10 @@ private slots:
     void outputFolder_overlappingTheInput();
     void secondRunBeside_takesNoResultAsInput();
     void kill_nextRunRemovesOnlyOurLeftovers();
+    void shards_unionIsTheWholeRun_data();
+    void shards_unionIsTheWholeRun();
+    void filesFrom_takesListedPaths_data();
+    void filesFrom_takesListedPaths();
     void walk_hiddenNamesLeftOut();
     void outputFolder_onAReadOnlyMount_saysWhy();
     void progress_fitsTheTerminal_data();
@@ -1068,6 +1072,107 @@ void TestBatchCli::progress_fitsTheTerminal() {
     QVERIFY(drawn);
 }
 
+namespace {
+
+// "input=status" for every file row of a JSON report.
+QStringList RowsOf(const QByteArray& json) {
+    QStringList rows;
+    for (const QJsonObject& row : JsonLines(json))
+        if (row[QStringLiteral("type")] == QStringLiteral("file"))
+            rows.append(row[QStringLiteral("input")].toString() + QLatin1Char('=') +
+                        row[QStringLiteral("status")].toString());
+    rows.sort();
+    return rows;
+}
+
+} // namespace
+
+void TestBatchCli::shards_unionIsTheWholeRun_data() {
+    QTest::addColumn<int>("shards");
+    QTest::newRow("one") << 1;
+    QTest::newRow("three") << 3;
+    QTest::newRow("more shards than files") << 40;
+}
+
+void TestBatchCli::shards_unionIsTheWholeRun() {
+    QFETCH(int, shards);
+    Tree tree;
+    for (int i = 0; i < 30; ++i)
+        Write(tree.at("many/") + QStringLiteral("f%1.tga").arg(i),
+              MakeTga(16, 4, 3, static_cast<unsigned>(i)));
+    OpenToEveryone(tree.dir.path());
+    const QStringList whole =
+        RowsOf(RunBatch({QStringLiteral("--json"), QStringLiteral("-n"), tree.root}).out);
+    QCOMPARE(whole.size(), int(kConverted.size() + std::size(kFailing)) + 30);
+    QStringList united;
+    int nonEmpty = 0;
+    for (int k = 0; k < shards; ++k) {
+        const QStringList share = RowsOf(
+            RunBatch({QStringLiteral("--json"), QStringLiteral("-n"), QStringLiteral("--shard"),
+                      QStringLiteral("%1/%2").arg(k).arg(shards), tree.root})
+                .out);
+        nonEmpty += share.isEmpty() ? 0 : 1;
+        united += share;
+    }
+    united.sort();
+    QCOMPARE(united, whole); // every file once: none lost, none twice
+    if (shards == 3)
+        QCOMPARE(nonEmpty, 3);
+}
+
+void TestBatchCli::filesFrom_takesListedPaths_data() {
+    QTest::addColumn<bool>("nul");
+    QTest::addColumn<bool>("fromStdin");
+    QTest::newRow("NUL-separated on standard input") << true << true;
+    QTest::newRow("lines in a file") << false << false;
+}
+
+void TestBatchCli::filesFrom_takesListedPaths() {
+    QFETCH(bool, nul);
+    QFETCH(bool, fromStdin);
+    QTemporaryDir dir;
+    QTemporaryDir scratch;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    Write(in + QStringLiteral("/a/x.tga"), MakeTga(64, 8, 3, 1));
+    Write(in + QStringLiteral("/b/y.tga"), MakeTga(64, 8, 3, 2));
+    Write(in + QStringLiteral("/not-listed.tga"), MakeTga(64, 8, 3, 3));
+    QStringList listed{QStringLiteral("./a/x.tga"), QStringLiteral("b/y.tga")};
+    if (nul) {
+        // Only a NUL-separated list can name this one.
+        Write(in + QStringLiteral("/a/new\nline.tga"), MakeTga(64, 8, 3, 4));
+        listed.append(QStringLiteral("a/new\nline.tga"));
+    }
+    OpenToEveryone(dir.path());
+    QByteArray list;
+    for (const QString& path : listed)
+        list += QFile::encodeName(path) + (nul ? '\0' : '\n');
+    const QString listFile = dir.filePath(QStringLiteral("list"));
+    WriteBytes(listFile, list);
+
+    QProcess process;
+    process.setWorkingDirectory(in);
+    QStringList arguments{QStringLiteral("-o"), out, QStringLiteral("--files-from"),
+                          fromStdin ? QStringLiteral("-") : listFile};
+    if (nul)
+        arguments.append(QStringLiteral("-0"));
+    process.start(QStringLiteral(BATCH_PATH), arguments);
+    process.write(fromStdin ? list : QByteArray());
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    QStringList expected;
+    for (const QString& path : listed) {
+        QString output = QDir::cleanPath(path);
+        output.insert(output.lastIndexOf(QLatin1Char('.')), QStringLiteral("-reduced"));
+        expected.append(output);
+        QCOMPARE(ReadBytes(out + QLatin1Char('/') + output),
+                 ConverterOutput(in + QLatin1Char('/') + path, scratch.path()));
+    }
+    expected.sort();
+    QCOMPARE(FilesBelow(out), expected);
+}
+
 void TestBatchCli::interrupt_leavesOnlyWholeFiles_data() {
     QTest::addColumn<bool>("inPlace");
     QTest::addColumn<int>("signal");
@@ -1197,6 +1302,13 @@ void TestBatchCli::usageErrors_exitTwo_data() {
         << QStringList{QStringLiteral("-e"), QStringLiteral("a/b"), QStringLiteral(".")};
     QTest::newRow("extension as a wildcard")
         << QStringList{QStringLiteral("-e"), QStringLiteral("*"), QStringLiteral(".")};
+    QTest::newRow("shard out of range")
+        << QStringList{QStringLiteral("--shard"), QStringLiteral("3/3"), QStringLiteral(".")};
+    QTest::newRow("shard not K/N")
+        << QStringList{QStringLiteral("--shard"), QStringLiteral("1"), QStringLiteral(".")};
+    QTest::newRow("-0 without a list") << QStringList{QStringLiteral("-0"), QStringLiteral(".")};
+    QTest::newRow("list missing") << QStringList{QStringLiteral("--files-from"),
+                                                 QStringLiteral("no-such-list")};
     QTest::newRow("output folder is a file")
         << QStringList{QStringLiteral("-o"), QStringLiteral("taken"), QStringLiteral(".")};
 }

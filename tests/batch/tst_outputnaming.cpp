@@ -59,6 +59,15 @@ private slots:
         QTest::newRow("a name without a dot has no extension to keep")
             << ReduceMode::NewFile << QString() << QList<FoundInput>{Walked("/in/README", "")}
             << QStringList{"failed: the name has no extension to keep after -reduced"};
+        QTest::newRow("listed paths keep their folders, but cannot climb out")
+            << ReduceMode::NewFile << QStringLiteral("/out")
+            << QList<FoundInput>{Walked("./a/x.tga", "a/"), Walked("/abs/y.tga", "abs/"),
+                                 Walked("../up/z.tga", "../up/"),
+                                 Walked("a/../../w.tga", "a/../../")}
+            << QStringList{
+                   "/out/a/x-reduced.tga", "/out/abs/y-reduced.tga",
+                   "failed: a listed path with \"..\" has no place below the output folder",
+                   "failed: a listed path with \"..\" has no place below the output folder"};
         QTest::newRow("in place: the input itself, once")
             << ReduceMode::InPlace << QString()
             << QList<FoundInput>{Walked("/in/noext", ""), Named("/in/x.tga"), Named("/in/x.tga")}
