@@ -166,16 +166,15 @@ def many_files(args, tmp, batch):
             os.makedirs(folder)
         with open(os.path.join(folder, "t%06d.tga" % i), "wb") as f:
             f.write(samples[i % len(samples)])
-    tenth = os.path.join(tmp, "many-tenth")
-    os.makedirs(tenth)
-    for d in sorted(os.listdir(src))[: max(1, len(os.listdir(src)) // 10)]:
-        os.symlink(os.path.join(src, d), os.path.join(tenth, d))
+    # A tenth of the folders, named one by one: a walk does not follow links to folders.
+    tenth = [os.path.join(src, d)
+             for d in sorted(os.listdir(src))[: max(1, len(os.listdir(src)) // 10)]]
     print("\n== many small generated files (32 x 32 24-bit, %d per folder) ==" % per_folder)
     print("%-34s %10s %10s %12s %8s" % ("", "files", "seconds", "peak RSS MiB", "exit"))
-    for name, root, count in (("a tenth", tenth, args.many // 10), ("all", src, args.many)):
+    for name, roots, count in (("a tenth", tenth, args.many // 10), ("all", [src], args.many)):
         out = os.path.join(tmp, "many-out")
         shutil.rmtree(out, ignore_errors=True)
-        wall, rss, code = timed_peak([batch, "-q", "-o", out, root], tmp)
+        wall, rss, code = timed_peak([batch, "-q", "-o", out] + roots, tmp)
         print("%-34s %10d %10.2f %12.1f %8d" % ("tarnwick-batch -o OUT, " + name, count, wall,
                                                  rss / 1024, code))
         shutil.rmtree(out, ignore_errors=True)

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 namespace {
 
@@ -25,12 +26,38 @@ ParsedCommandLine printed(const QString& text) {
 QString HelpText(const QCommandLineParser& parser) {
     QString text = parser.helpText();
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-    return QStringLiteral("Usage: tarnwick-batch [options] PATH...") + text.mid(lineEnd);
+    return QStringLiteral("Usage: tarnwick-batch [options] [PATH...]") + text.mid(lineEnd);
+}
+
+// The parser reads text, but a path is bytes that need not be valid text. An argument that
+// does not come back unchanged from text stands in the parser as a marker for its place,
+// and is taken back as it was given.
+const QString kMarker = QStringLiteral(u"\uF8FFargument:");
+
+QStringList argumentsAsText(const QList<QByteArray>& arguments) {
+    QStringList text;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString decoded = QFile::decodeName(arguments[i]);
+        text.append(QFile::encodeName(decoded) == arguments[i] ? decoded
+                                                               : kMarker + QString::number(i));
+    }
+    return text;
+}
+
+QByteArray argumentBytes(const QString& text, const QList<QByteArray>& arguments) {
+    if (text.startsWith(kMarker)) {
+        bool number = false;
+        const qsizetype index = text.mid(kMarker.size()).toLongLong(&number);
+        if (number && index >= 0 && index < arguments.size())
+            return arguments[index];
+    }
+    return QFile::encodeName(text);
 }
 
 } // namespace
 
-ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs) {
+ParsedCommandLine ParseCommandLine(const QList<QByteArray>& rawArguments, int defaultJobs) {
+    const QStringList arguments = argumentsAsText(rawArguments);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Makes TGA images smaller without changing a pixel: each file is written again\n"
@@ -62,13 +89,28 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs
                                                  "object, on stdout."));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("Only errors."));
+    const QCommandLineOption filesFrom(
+        QStringLiteral("files-from"),
+        QStringLiteral("Also take the paths listed in FILE, one a line; \"-\" is standard "
+                       "input."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption nullSeparated(
+        {QStringLiteral("0"), QStringLiteral("null")},
+        QStringLiteral("The --files-from list ends each path with a NUL byte, as find -print0 "
+                       "writes it."));
+    const QCommandLineOption shard(
+        QStringLiteral("shard"),
+        QStringLiteral("Take only share K (0 to N-1) of N, split by a hash of each path, for N "
+                       "machines or jobs given the same inputs."),
+        QStringLiteral("K/N"));
     // Help and version are declared here rather than taken from Qt, whose help would
     // also offer Qt's own options, which mean nothing to this program.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version."));
-    parser.addOptions({outputFolder, inPlace, extension, jobs, dryRun, json, quiet, help, version});
+    parser.addOptions({outputFolder, inPlace, extension, jobs, dryRun, json, quiet, filesFrom,
+                       nullSeparated, shard, help, version});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("TGA files, or folders to walk."),
                                  QStringLiteral("PATH..."));
@@ -82,8 +124,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs
             QStringLiteral("tarnwick-batch %1\n").arg(QCoreApplication::applicationVersion()));
 
     BatchOptions options;
-    options.paths = parser.positionalArguments();
-    options.outputFolder = parser.value(outputFolder);
+    for (const QString& path : parser.positionalArguments())
+        options.paths.append(argumentBytes(path, rawArguments));
+    options.outputFolder = argumentBytes(parser.value(outputFolder), rawArguments);
     options.inPlace = parser.isSet(inPlace);
     options.dryRun = parser.isSet(dryRun);
     options.json = parser.isSet(json);
@@ -94,7 +137,20 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs
         options.extension.remove(0, 1);
     options.jobs = defaultJobs;
 
-    if (options.paths.isEmpty())
+    options.filesFrom = argumentBytes(parser.value(filesFrom), rawArguments);
+    options.nullSeparated = parser.isSet(nullSeparated);
+    if (parser.isSet(filesFrom) && options.filesFrom.isEmpty())
+        return usageError(QStringLiteral("--files-from needs a file (- for standard input)"));
+    if (options.nullSeparated && !parser.isSet(filesFrom))
+        return usageError(QStringLiteral("-0 is about the --files-from list; there is none"));
+    if (parser.isSet(shard)) {
+        const std::optional<Shard> share = ParseShard(parser.value(shard));
+        if (!share)
+            return usageError(QStringLiteral("--shard takes K/N with K from 0 to N-1, not '%1'")
+                                  .arg(parser.value(shard)));
+        options.shard = *share;
+    }
+    if (options.paths.isEmpty() && !parser.isSet(filesFrom))
         return usageError(QStringLiteral("no PATH given"));
     if (options.inPlace && parser.isSet(outputFolder))
         return usageError(QStringLiteral("--in-place and --output-folder exclude each other"));
@@ -102,6 +158,14 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs
         return usageError(QStringLiteral("--output-folder needs a folder"));
     if (options.extension.isEmpty())
         return usageError(QStringLiteral("--extension needs an extension"));
+    // A name ending, matched literally: a folder part or a wildcard would match nothing, or
+    // not what it seems to.
+    for (const QChar c : {QLatin1Char('/'), QLatin1Char('*'), QLatin1Char('?'), QLatin1Char('['),
+                          QLatin1Char(']'), QLatin1Char('\\')})
+        if (options.extension.contains(c))
+            return usageError(
+                QStringLiteral("--extension takes a name ending such as tga, not '%1'")
+                    .arg(options.extension));
     if (parser.isSet(jobs)) {
         bool number = false;
         options.jobs = parser.value(jobs).toInt(&number);

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "batch/Shard.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 struct BatchOptions {
-    QStringList paths;
-    QString outputFolder; // empty: beside each input
+    QList<QByteArray> paths; // as the file system knows them
+    QByteArray outputFolder; // empty: beside each input
     bool inPlace = false;
     QString extension = QStringLiteral("tga");
     int jobs = 1;
     bool dryRun = false;
     bool json = false;
     bool quiet = false;
+    QByteArray filesFrom;       // a list of paths to take as well; "-" is standard input
+    bool nullSeparated = false; // the list's paths end in NUL bytes, not newlines
+    Shard shard;
 };
 
 // What the command line asks for: a run, or text to print and an exit status (help,
@@ -26,5 +33,5 @@ struct ParsedCommandLine {
 
 inline constexpr int kExitUsage = 2;
 
-// `arguments` starts with the program name, as QCoreApplication::arguments() does.
-ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs);
+// `arguments` are the bytes of argv, the program name first.
+ParsedCommandLine ParseCommandLine(const QList<QByteArray>& arguments, int defaultJobs);

@@ -1,5 +1,16 @@
 #include "batch/BatchRow.h"
 
+#include <QFile>
+
+BatchRow RowFor(const ReduceJob& job) {
+    BatchRow row;
+    row.input = job.input;
+    row.output = job.output;
+    row.file.input = QFile::decodeName(job.input);
+    row.file.workingFile = QFile::decodeName(job.output);
+    return row;
+}
+
 QString StatusName(BatchRow::Status status) {
     switch (status) {
     case BatchRow::Status::Reduced:

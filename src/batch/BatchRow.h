@@ -1,7 +1,9 @@
 #pragma once
 
+#include "batch/ReduceJob.h"
 #include "reduce/RunResults.h"
 
+#include <QByteArray>
 #include <QString>
 
 // One input's outcome: the windows' run row (input, where the result was written, size
@@ -19,14 +21,20 @@ struct BatchRow {
     };
 
     // workingFile is where the result goes: NAME-reduced.EXT, or the input itself in place.
+    // Its paths are for showing; the file system's own bytes are in `input` and `output`.
     RunRow file;
+    QByteArray input;
+    QByteArray output;
     Status status = Status::Failed;
-    QString failedPath; // the file the failure is about: the input or the output
+    QByteArray failedPath; // the file the failure is about: the input or the output
     QString failureClass;
     QString reason;
 
     bool failed() const { return status == Status::Failed; }
 };
+
+// A row for `job` that says nothing yet of how it ended.
+BatchRow RowFor(const ReduceJob& job);
 
 // The word a status is reported with, in the JSON rows and the summary.
 QString StatusName(BatchRow::Status status);

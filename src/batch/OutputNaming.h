@@ -4,8 +4,8 @@
 #include "batch/InputWalk.h"
 #include "batch/ReduceFile.h"
 
+#include <QByteArray>
 #include <QSet>
-#include <QString>
 #include <variant>
 
 // Where each input's result goes: NAME-reduced.EXT beside the input, or under the output
@@ -14,7 +14,7 @@ class OutputNaming {
 public:
     // An empty `outputFolder` means beside each input. `createFolders` makes the
     // recreated tree as it is needed (not on a dry run).
-    OutputNaming(ReduceMode mode, QString outputFolder, bool createFolders);
+    OutputNaming(ReduceMode mode, QByteArray outputFolder, bool createFolders);
 
     // The job for an input, or the failed row when it cannot have an output of its own:
     // a name without an extension, or the same output as an earlier file named on the
@@ -24,11 +24,11 @@ public:
     std::variant<ReduceJob, BatchRow> jobFor(const FoundInput& input);
 
 private:
-    QString outputFolderFor(const FoundInput& input);
+    QByteArray outputFolderFor(const FoundInput& input);
 
     ReduceMode mode_;
-    QString outputFolder_;
+    QByteArray outputFolder_;
     bool createFolders_;
-    QString lastCreated_;
-    QSet<QString> namedOutputs_;
+    QByteArray lastCreated_;
+    QSet<QByteArray> namedOutputs_;
 };

@@ -1,7 +1,6 @@
 #include "batch/ReduceFile.h"
 
 #include "batch/StagedOutput.h"
-#include "convert_file.h"
 #include "file_io.h"
 #include "tga/converter.h"
 
@@ -34,12 +33,9 @@ private:
 
 class RowBuilder {
 public:
-    explicit RowBuilder(const ReduceJob& job) {
-        row_.file.input = job.input;
-        row_.file.workingFile = job.output;
-    }
+    explicit RowBuilder(const ReduceJob& job) : row_(RowFor(job)) {}
 
-    BatchRow failed(const QString& path, const char* what, const std::string& reason) {
+    BatchRow failed(const QByteArray& path, const char* what, const std::string& reason) {
         row_.status = BatchRow::Status::Failed;
         row_.failedPath = path;
         row_.failureClass = QString::fromUtf8(what);
@@ -78,7 +74,7 @@ std::string realPathOf(const std::string& path) {
     return real ? std::string(real.get()) : path;
 }
 
-BatchRow codecFailure(RowBuilder& row, const tga::Error& e, const QString& path,
+BatchRow codecFailure(RowBuilder& row, const tga::Error& e, const QByteArray& path,
                       const StagedOutput& staged) {
     if (e.code == tga::ErrorCode::write_failed) {
         if (staged.stopped())
@@ -90,11 +86,10 @@ BatchRow codecFailure(RowBuilder& row, const tga::Error& e, const QString& path,
 
 BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& stop) {
     RowBuilder row(job);
-    const QByteArray input = QFile::encodeName(job.input);
     nconvert::InputFile source;
-    if (!source.open(input.constData()))
+    if (!source.open(job.input.constData()))
         return row.failed(job.input, "cannot read", source.error_text());
-    if (mode == ReduceMode::NewFile && nconvert::name_taken(QFile::encodeName(job.output)))
+    if (mode == ReduceMode::NewFile && nconvert::name_taken(job.output.constData()))
         return row.failed(job.output, "cannot write", "file already exists");
     CountingSink sink(stop);
     tga::Conversion conversion;
@@ -109,22 +104,87 @@ BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& 
     return row.done(status, source.size(), sink.size());
 }
 
-// The converter's own file-to-file function: the same bytes, checks, failure classes and
-// atomic output as the nconvert command, by construction.
-BatchRow toNewFile(const ReduceJob& job) {
+// The converter's atomic output, given up as soon as the run is asked to stop, so a
+// large file in flight does not hold the stop up and never appears half done.
+class StoppableOutput final : public tga::ByteSink, public tga::ByteSource {
+public:
+    StoppableOutput(nconvert::AtomicOutput& output, const std::atomic<bool>& stop)
+        : output_(output), stop_(stop) {}
+    tga::Error write(std::span<const std::uint8_t> bytes) override {
+        return stopped() ? kInterrupted : output_.write(bytes);
+    }
+    std::uint64_t size() const override { return output_.size(); }
+    tga::Error read_at(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        return stopped() ? kInterrupted : output_.read_at(offset, out);
+    }
+    bool stopped() const { return stop_.load(std::memory_order_relaxed); }
+
+private:
+    static constexpr tga::Error kInterrupted{tga::ErrorCode::write_failed, "interrupted"};
+    nconvert::AtomicOutput& output_;
+    const std::atomic<bool>& stop_;
+};
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Another program saved the file while it was read when its size, time or identity moved.
+bool changedSince(const char* path, const struct stat& original) {
+    struct stat now {};
+    return ::stat(path, &now) != 0 || !sameFile(now, original);
+}
+
+// What the converter's own file-to-file function does, step for step and with its codec,
+// output and failure texts, so the bytes are the nconvert command's; besides, the output
+// is not kept when the input changed while it was read (it would be a mix of two files)
+// or when the run is asked to stop.
+BatchRow toNewFile(const ReduceJob& job, const std::atomic<bool>& stop) {
     RowBuilder row(job);
-    const nconvert::FileOutcome outcome = nconvert::convert_file(
-        QFile::encodeName(job.input).constData(), QFile::encodeName(job.output).constData());
-    if (!outcome.ok())
-        return row.failed(QFile::decodeName(outcome.file.c_str()), outcome.what.c_str(),
-                          outcome.detail);
-    return row.done(statusFor(outcome.input_size, outcome.output_size), outcome.input_size,
-                    outcome.output_size);
+    const char* input = job.input.constData();
+    const char* outputPath = job.output.constData();
+    nconvert::InputFile source;
+    if (!source.open(input))
+        return row.failed(job.input, "cannot read", source.error_text());
+    struct stat original {};
+    if (::stat(input, &original) != 0)
+        return row.failed(job.input, "cannot read", std::strerror(errno));
+    if (nconvert::name_taken(outputPath))
+        return row.failed(job.output, "cannot write", "file already exists");
+    nconvert::AtomicOutput output;
+    if (!output.create(outputPath))
+        return row.failed(job.output, "cannot write", output.error_text());
+    StoppableOutput sink(output, stop);
+    tga::Conversion conversion;
+    tga::Error e = tga::encode(source, sink, conversion);
+    if (!e)
+        e = tga::verify(source, sink, conversion);
+    if (e) {
+        output.discard();
+        if (sink.stopped())
+            return row.interrupted();
+        if (e.code == tga::ErrorCode::write_failed)
+            return row.failed(job.output, "cannot write", output.error_text());
+        return row.failed(job.input, tga::code_name(e.code), e.detail);
+    }
+    if (changedSince(input, original)) {
+        output.discard();
+        return row.failed(job.input, "cannot read", "changed while it was read; nothing written");
+    }
+    if (sink.stopped()) {
+        output.discard();
+        return row.interrupted();
+    }
+    const std::uint64_t written = output.size();
+    if (!output.commit())
+        return row.failed(job.output, "cannot write", output.error_text());
+    return row.done(statusFor(source.size(), written), source.size(), written);
 }
 
 BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop) {
     RowBuilder row(job);
-    const std::string target = realPathOf(QFile::encodeName(job.input).toStdString());
+    const std::string target = realPathOf(job.input.toStdString());
     nconvert::InputFile source;
     if (!source.open(target.c_str()))
         return row.failed(job.input, "cannot read", source.error_text());
@@ -146,11 +206,7 @@ BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop) {
         return row.done(BatchRow::Status::Kept, before, before);
     // Another program may have saved the file while it was read: replacing it now would
     // throw that edit away.
-    struct stat now {};
-    if (::stat(target.c_str(), &now) != 0 || now.st_dev != original.st_dev ||
-        now.st_ino != original.st_ino || now.st_size != original.st_size ||
-        now.st_mtim.tv_sec != original.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != original.st_mtim.tv_nsec)
+    if (changedSince(target.c_str(), original))
         return row.failed(job.input, "cannot write", "changed while it was reduced; left as it is");
     if (!staged.replace(target, original)) {
         if (staged.stopped())
@@ -167,7 +223,7 @@ BatchRow ReduceFile(const ReduceJob& job, ReduceMode mode, bool dryRun_,
     try {
         if (dryRun_)
             return dryRun(job, mode, stop);
-        return mode == ReduceMode::InPlace ? inPlace(job, stop) : toNewFile(job);
+        return mode == ReduceMode::InPlace ? inPlace(job, stop) : toNewFile(job, stop);
     } catch (const std::bad_alloc&) {
         // As the converter reports it: everything the attempt held is released by now.
         return RowBuilder(job).failed(job.input, "internal error", "out of memory");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BatchRow.h"
+#include "batch/ReduceJob.h"
 
 #include <QString>
 #include <atomic>
@@ -11,16 +12,12 @@ enum class ReduceMode {
     InPlace, // replace the input, only when the reduced form is smaller
 };
 
-struct ReduceJob {
-    QString input;
-    QString output; // the same as input in place
-};
-
-// Converts one file as the converter does: a new file through the converter's own
-// file-to-file function, so it is byte for byte what `nconvert -c 1 -o OUTPUT INPUT`
+// Converts one file as the converter does: a new file with the converter's codec, atomic
+// output and failure texts, so it is byte for byte what `nconvert -c 1 -o OUTPUT INPUT`
 // writes; in place with the same codec, the same check of the written bytes and the same
-// failure classes. A dry run encodes into a counter: every row is still decoded against
-// its input, but nothing is created anywhere. Safe to call from several threads at once;
-// `stop` abandons a file in place or on a dry run (a new file in flight is finished).
+// failure classes. Either way nothing is written when the input changed while it was
+// read. A dry run encodes into a counter: every row is still decoded against its input,
+// but nothing is created anywhere. Safe to call from several threads at once; `stop`
+// abandons the file in flight, whose output then never appears.
 BatchRow ReduceFile(const ReduceJob& job, ReduceMode mode, bool dryRun,
                     const std::atomic<bool>& stop);

@@ -1,5 +1,8 @@
 #include "batch/RunReport.h"
 
+#include "failure_line.h"
+
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -69,9 +72,12 @@ void RunReport::add(const BatchRow& row) {
 
 void RunReport::failureLine(const BatchRow& row) {
     clearProgress();
-    writeLine(err_, QStringLiteral("%1: %2: %3")
-                        .arg(row.failedPath, row.failureClass, row.reason)
-                        .toLocal8Bit());
+    // As the converter writes its failure lines: a name cannot break the line or forge
+    // another one, and its bytes are shown as they are.
+    const std::string line = nconvert::printable(row.failedPath.toStdString()) + ": " +
+                             nconvert::printable(row.failureClass.toLocal8Bit().toStdString()) +
+                             ": " + nconvert::printable(row.reason.toLocal8Bit().toStdString());
+    writeLine(err_, QByteArray::fromStdString(line));
 }
 
 void RunReport::jsonRow(const BatchRow& row) {
@@ -80,7 +86,7 @@ void RunReport::jsonRow(const BatchRow& row) {
                        {QStringLiteral("output"), row.file.workingFile},
                        {QStringLiteral("status"), StatusName(row.status)}};
     if (row.failed()) {
-        object.insert(QStringLiteral("file"), row.failedPath);
+        object.insert(QStringLiteral("file"), QFile::decodeName(row.failedPath));
         object.insert(QStringLiteral("class"), row.failureClass);
         object.insert(QStringLiteral("reason"), row.reason);
     } else {
@@ -114,6 +120,9 @@ void RunReport::drawProgress(bool force) {
                         .arg(duration(seconds / static_cast<double>(done) *
                                       static_cast<double>(expected_ - done)));
     }
+    // A line that wrapped could not be taken back by "\r" and would stay on the screen.
+    if (style_.columns > 1 && line.size() >= style_.columns)
+        line.truncate(style_.columns - 1);
     std::fprintf(err_, "\r%s\x1b[K", line.toLocal8Bit().constData());
     std::fflush(err_);
     lineShown_ = true;

@@ -13,6 +13,7 @@ struct ReportStyle {
     bool quiet = false;    // failure lines only
     bool progress = false; // the redrawn line on `err` (a terminal)
     bool dryRun = false;
+    int columns = 80; // the progress line is cut to fit, so it never wraps
 };
 
 // Everything the run tells its user, fed one row at a time from any thread. Nothing of a

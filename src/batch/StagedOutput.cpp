@@ -1,5 +1,8 @@
 #include "batch/StagedOutput.h"
 
+#include "batch/ExtendedAttributes.h"
+#include "batch/LeftoverTemporaries.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -12,10 +15,7 @@ namespace {
 // Hidden stand-in names must differ between threads and between runs in one folder.
 std::string freshHiddenName(const std::string& folder) {
     static std::atomic<unsigned long> counter{0};
-    char name[96];
-    std::snprintf(name, sizeof name, "/.tarnwick-batch-%ld-%lu.tmp", static_cast<long>(::getpid()),
-                  counter.fetch_add(1, std::memory_order_relaxed));
-    return folder + name;
+    return folder + '/' + TemporaryName(counter.fetch_add(1, std::memory_order_relaxed));
 }
 
 bool noAnonymousFiles(int err) {
@@ -115,16 +115,23 @@ bool StagedOutput::replace(const std::string& target, const struct stat& origina
         [[maybe_unused]] const int refused = ::fchown(fd_, original.st_uid, original.st_gid);
     }
     const struct timespec times[2] = {original.st_atim, original.st_mtim};
-    if (::fchmod(fd_, original.st_mode & 07777) != 0 || ::futimens(fd_, times) != 0 ||
-        ::fsync(fd_) != 0)
+    if (::fchmod(fd_, original.st_mode & 07777) != 0)
+        return fail(errno);
+    // A replacement without the original's ACL, label or attributes would quietly change
+    // who may read or write the file: it is not put in place then.
+    if (const std::string lost = CopyExtendedAttributes(target, fd_); !lost.empty()) {
+        error_ = lost + "; left as it is";
+        return false;
+    }
+    if (::futimens(fd_, times) != 0 || ::fsync(fd_) != 0)
         return fail(errno);
     if (stopped()) {
         error_ = "interrupted";
         return false;
     }
     if (anonymous_) {
-        // Named for the moment between link and rename only; a signal cannot end the run
-        // in that moment, it only asks it to stop.
+        // Named for the moment between link and rename only; should the process end in it
+        // (a kill, a second Ctrl-C), the next run over the folder removes the name.
         for (int attempt = 0;; ++attempt) {
             tempPath_ = freshHiddenName(folder_);
             if (linkAnonymous(tempPath_))

@@ -10,7 +10,8 @@
 // The reduced form of a file that is to replace it, invisible until it does. It lives as an
 // anonymous file in the target's folder (O_TMPFILE), so an interrupted or killed run leaves
 // no temporary name anywhere; where the file system has no anonymous files, an exclusive
-// hidden name beside the target stands in and is removed on every way out but a kill.
+// hidden name beside the target stands in and is removed on every way out but a kill
+// (after which the next run over that folder removes it: LeftoverTemporaries.h).
 // Each instance is independent: any number may be written at once from several threads.
 // Writes and read-backs fail as soon as `stop` is raised, so a run that is asked to end
 // gives up its large files at once instead of finishing them.
@@ -27,9 +28,10 @@ public:
     std::uint64_t size() const override { return size_; }
     tga::Error read_at(std::uint64_t offset, std::span<std::uint8_t> out) override;
 
-    // Puts the file in place of `target` in one step, with the permission bits,
-    // owner (where allowed) and times of `original`, after it has reached the disk: the
-    // name never stands for anything but one complete file, old or new.
+    // Puts the file in place of `target` in one step, after it has reached the disk, with
+    // the permission bits, owner (where allowed) and times of `original` and the ACLs and
+    // extended attributes of `target`; not at all when those cannot all be kept. The name
+    // never stands for anything but one complete file, old or new.
     bool replace(const std::string& target, const struct stat& original);
     void discard();
 

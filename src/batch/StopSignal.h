@@ -1,16 +1,20 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 
 // Ctrl-C and SIGTERM ask the run to stop rather than end the process: the handler only
-// raises this flag, and the run takes no new files, lets the new files in flight finish
-// (abandoning in-place replacements and dry runs, whose outputs were never named), reports
-// what is done and exits 130. No temporary is left: every output in flight ends complete
-// under its name or not at all.
+// raises this flag, and the run takes no new files, abandons the files in flight (their
+// outputs never appear), reports what is done and exits 130. A second Ctrl-C or SIGTERM
+// ends the process at once.
 std::atomic<bool>& StopRequested();
 
-// Installs the handlers for SIGINT, SIGTERM and SIGHUP; repeated signals only raise the
-// flag again.
+// Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGPIPE.
 void InstallStopHandlers();
+
+// Once the flag is raised, gives the run `grace` to finish and then ends the process, so a
+// report blocked on a reader that does not read (a full pipe) cannot hold the stop up.
+// `finished` must outlive the process's use of it: the run raises it when done.
+void EndSoonAfterStop(const std::atomic<bool>& finished, std::chrono::milliseconds grace);
 
 inline constexpr int kExitInterrupted = 130;

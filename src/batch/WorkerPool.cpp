@@ -1,14 +1,22 @@
 #include "batch/WorkerPool.h"
 
 #include <algorithm>
+#include <system_error>
 
 WorkerPool::WorkerPool(int threads, const std::atomic<bool>& stop,
                        std::function<void(const ReduceJob&)> work)
     : stop_(stop), work_(std::move(work)),
       capacity_(std::max<std::size_t>(64, static_cast<std::size_t>(threads) * 4)) {
     threads_.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { run(); });
+    for (int i = 0; i < threads; ++i) {
+        try {
+            threads_.emplace_back([this] { run(); });
+        } catch (const std::system_error&) {
+            // Short of memory or of threads: the run goes on with those that started, or
+            // on the caller's thread.
+            break;
+        }
+    }
 }
 
 WorkerPool::~WorkerPool() {
@@ -16,6 +24,11 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::submit(ReduceJob job) {
+    if (threads_.empty()) {
+        if (!stop_.load(std::memory_order_relaxed))
+            work_(job);
+        return;
+    }
     std::unique_lock lock(mutex_);
     roomFree_.wait(lock, [&] { return queue_.size() < capacity_; });
     queue_.push_back(std::move(job));

@@ -10,9 +10,10 @@
 #include <thread>
 #include <vector>
 
-// Converts jobs on a fixed number of threads. The queue is short, so the walk that feeds
-// it never runs far ahead: memory stays the same whatever the number of files. Once
-// `stop` is raised, queued jobs are dropped unstarted.
+// Converts jobs on a fixed number of threads: fewer when the system cannot start them all,
+// and none when it cannot start one, the jobs then running in submit() itself. The queue is short,
+// so the walk that feeds it never runs far ahead: memory stays the same whatever the number of
+// files. Once `stop` is raised, queued jobs are dropped unstarted.
 class WorkerPool {
 public:
     WorkerPool(int threads, const std::atomic<bool>& stop,
@@ -21,7 +22,7 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
     ~WorkerPool();
 
-    // Blocks while the queue is full.
+    // Blocks while the queue is full (or, without threads, while the job runs).
     void submit(ReduceJob job);
     // Returns when every submitted job is finished (or dropped).
     void drain();

@@ -1,16 +1,28 @@
 #include "BatchFixtures.h"
+#include "GoneProcess.h"
+#include "SmallFileSystem.h"
 #include "TgaFiles.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -130,6 +142,15 @@ QString ConverterFailureLine(const QString& input, const QString& scratch) {
         .remove(QStringLiteral("nconvert: "));
 }
 
+QByteArray Shell(const QString& command) {
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    shell.waitForFinished();
+    if (shell.exitCode() != 0)
+        qWarning("%s: %s", qPrintable(command), shell.readAllStandardError().constData());
+    return shell.readAllStandardOutput();
+}
+
 } // namespace
 
 class TestBatchCli : public QObject {
@@ -144,6 +165,32 @@ private slots:
     void dryRun_writesNothing();
     void inPlace_replacesSmallerKeepsLarger();
     void inPlace_replacesThroughNamedLinksOnly();
+    void inPlace_keepsAclsAndAttributes_data();
+    void inPlace_keepsAclsAndAttributes();
+    void walk_neverWritesThroughLinks_data();
+    void walk_neverWritesThroughLinks();
+    void walk_entersEachRealFolderOnce();
+    void walk_reportsWhatItCannotTake();
+    void outputFolder_overlappingTheInput_data();
+    void outputFolder_overlappingTheInput();
+    void secondRunBeside_takesNoResultAsInput();
+    void kill_nextRunRemovesOnlyOurLeftovers();
+    void shards_unionIsTheWholeRun_data();
+    void shards_unionIsTheWholeRun();
+    void filesFrom_takesListedPaths_data();
+    void filesFrom_takesListedPaths();
+    void walk_hiddenNamesLeftOut();
+    void outputFolder_onAReadOnlyMount_saysWhy();
+    void progress_fitsTheTerminal_data();
+    void progress_fitsTheTerminal();
+    void resources_limited_data();
+    void resources_limited();
+    void stop_notHeldUpByAFullPipe_data();
+    void stop_notHeldUpByAFullPipe();
+    void names_areBytesAndShownEscaped();
+    void standardStreams_closedOrFailing_data();
+    void standardStreams_closedOrFailing();
+    void outputFolder_inputChangedWhileRead();
     void interrupt_leavesOnlyWholeFiles_data();
     void interrupt_leavesOnlyWholeFiles();
     void json_rowsAndSummaryParseBack();
@@ -349,6 +396,783 @@ void TestBatchCli::inPlace_replacesThroughNamedLinksOnly() {
     QVERIFY(QFileInfo(link).isSymLink()); // replaced through the link, which stays one
 }
 
+void TestBatchCli::inPlace_keepsAclsAndAttributes_data() {
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("ACL naming a user") << QStringLiteral("setfacl -m u:daemon:r FILE") << true;
+    QTest::newRow("ACL and a default ACL on the folder")
+        << QStringLiteral("setfacl -m u:daemon:r FILE && setfacl -d -m g::rwx,o::rwx DIR") << true;
+    QTest::newRow("no ACL, a default ACL on the folder")
+        << QStringLiteral("setfacl -d -m g::rwx,o::rwx DIR") << true;
+    QTest::newRow("user attribute")
+        << QStringLiteral("setfattr -n user.origin -v scan FILE") << true;
+    // Only a privileged process may set a security attribute: an ordinary user's run cannot
+    // carry it over, so it must leave the file alone.
+    QTest::newRow("security attribute the runner cannot set")
+        << QStringLiteral("setfattr -n security.tarnwick -v 1 FILE") << false;
+}
+
+void TestBatchCli::inPlace_keepsAclsAndAttributes() {
+    QFETCH(QString, setUp);
+    QFETCH(bool, replaced);
+    if (::geteuid() != 0 && setUp.contains(QLatin1String("security.")))
+        QSKIP("only root can set up a security attribute");
+    QTemporaryDir dir;
+    QTemporaryDir scratch;
+    const QString file = dir.filePath(QStringLiteral("scan.tga"));
+    WriteBytes(file, MakeTga(257, 33, 3, 11));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
+    GiveToRunner(file);
+    OpenToEveryone(dir.path());
+    const QByteArray original = ReadBytes(file);
+    const QByteArray expected = ConverterOutput(file, scratch.path());
+    Shell(QString(setUp)
+              .replace(QStringLiteral("FILE"), file)
+              .replace(QStringLiteral("DIR"), dir.path()));
+    const QString dump = QStringLiteral("getfacl -cp %1; getfattr -d -m - --absolute-names %1 "
+                                        "| tail -n +2; stat -c %a %1")
+                             .arg(file);
+    const QByteArray before = Shell(dump);
+    QVERIFY(!before.isEmpty());
+
+    const ProcessResult run = RunBatch({QStringLiteral("--in-place"), file});
+    QCOMPARE(run.exitCode, replaced ? 0 : 1);
+    QCOMPARE(ReadBytes(file), replaced ? expected : original);
+    QCOMPARE(Shell(dump), before);
+    if (!replaced)
+        QVERIFY2(run.err.contains("cannot keep its extended attribute security.tarnwick"),
+                 run.err.constData());
+    QCOMPARE(FilesBelow(dir.path()), QStringList{QStringLiteral("scan.tga")});
+}
+
+void TestBatchCli::walk_neverWritesThroughLinks_data() {
+    QTest::addColumn<QStringList>("mode");
+    QTest::newRow("in place") << QStringList{QStringLiteral("--in-place")};
+    QTest::newRow("beside") << QStringList{};
+}
+
+void TestBatchCli::walk_neverWritesThroughLinks() {
+    QFETCH(QStringList, mode);
+    QTemporaryDir dir;
+    const QString tree = dir.filePath(QStringLiteral("tree"));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    Write(tree + QStringLiteral("/in.tga"), MakeTga(257, 33, 3, 11));
+    Write(outside + QStringLiteral("/o.tga"), MakeTga(257, 33, 3, 12));
+    QVERIFY(QFile::link(QStringLiteral("../outside"), tree + QStringLiteral("/outdir")));
+    GiveToRunner(tree + QStringLiteral("/in.tga"));
+    GiveToRunner(outside + QStringLiteral("/o.tga"));
+    OpenToEveryone(dir.path());
+    const Snapshot before = Take(outside);
+
+    const ProcessResult run = RunBatch(QStringList{QStringLiteral("--json")} << mode << tree);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(Take(outside), before);
+    QStringList inputs;
+    for (const QJsonObject& row : JsonLines(run.out))
+        if (row[QStringLiteral("type")] == QStringLiteral("file"))
+            inputs.append(row[QStringLiteral("input")].toString());
+    QCOMPARE(inputs, QStringList{tree + QStringLiteral("/in.tga")});
+}
+
+void TestBatchCli::walk_entersEachRealFolderOnce() {
+    // Sixteen levels, each with two links to the next and one back to the top: followed,
+    // they would make 2^16 paths to the last file. A link to /proc leads to a tree that
+    // never ends.
+    QTemporaryDir dir;
+    constexpr int kLevels = 16;
+    for (int level = 0; level < kLevels; ++level) {
+        const QString folder = dir.filePath(QStringLiteral("l%1").arg(level));
+        Write(folder + QStringLiteral("/f.tga"), MakeTga(64, 8, 3, static_cast<unsigned>(level)));
+        const QString next = QStringLiteral("../l%1").arg(level + 1);
+        if (level + 1 < kLevels) {
+            QVERIFY(QFile::link(next, folder + QStringLiteral("/a")));
+            QVERIFY(QFile::link(next, folder + QStringLiteral("/b")));
+        }
+        QVERIFY(QFile::link(QStringLiteral(".."), folder + QStringLiteral("/up")));
+    }
+    QVERIFY(QFile::link(QStringLiteral("/proc"), dir.filePath(QStringLiteral("proc"))));
+    OpenToEveryone(dir.path());
+
+    const ProcessResult run =
+        RunBatch({QStringLiteral("--json"), QStringLiteral("--dry-run"), dir.path()});
+    QCOMPARE(run.exitCode, 0);
+    QStringList inputs;
+    for (const QJsonObject& row : JsonLines(run.out))
+        if (row[QStringLiteral("type")] == QStringLiteral("file"))
+            inputs.append(row[QStringLiteral("input")].toString());
+    QCOMPARE(inputs.size(), kLevels);
+    inputs.removeDuplicates();
+    QCOMPARE(inputs.size(), kLevels);
+}
+
+void TestBatchCli::walk_reportsWhatItCannotTake() {
+    QTemporaryDir dir;
+    Write(dir.filePath(QStringLiteral("closed/x.tga")), MakeTga(64, 8, 3, 1));
+    Write(dir.filePath(QStringLiteral("listonly/sub/x.tga")), MakeTga(64, 8, 3, 2));
+    Write(dir.filePath(QStringLiteral("ok.tga")), MakeTga(64, 8, 3, 3));
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.tga"))).constData(),
+                     0666) == 0);
+    QVERIFY(
+        QFile::link(QStringLiteral("nowhere.tga"), dir.filePath(QStringLiteral("dangling.tga"))));
+    OpenToEveryone(dir.path());
+    QFile::setPermissions(dir.filePath(QStringLiteral("closed")), QFileDevice::Permissions());
+    // Listed but not searchable: its names are known, nothing below it can be opened.
+    QFile::setPermissions(dir.filePath(QStringLiteral("listonly")),
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+    const ProcessResult walked = RunBatch({QStringLiteral("-q"), QStringLiteral("-n"), dir.path()});
+    const ProcessResult named = RunBatch(
+        {QStringLiteral("-q"), QStringLiteral("-n"), dir.filePath(QStringLiteral("closed"))});
+    QFile::setPermissions(dir.filePath(QStringLiteral("closed")), QFileDevice::Permissions(0x7777));
+    QFile::setPermissions(dir.filePath(QStringLiteral("listonly")),
+                          QFileDevice::Permissions(0x7777));
+
+    QCOMPARE(walked.exitCode, 1);
+    QStringList lines = Lines(walked.err);
+    lines.sort();
+    const QString root = dir.path();
+    QCOMPARE(lines,
+             (QStringList{root + QStringLiteral("/closed: cannot read: Permission denied"),
+                          root + QStringLiteral("/dangling.tga: cannot read: a link that leads "
+                                                "nowhere, or gone while listed"),
+                          root + QStringLiteral("/listonly/sub: cannot read: Permission denied"),
+                          root + QStringLiteral("/pipe.tga: cannot read: not a regular file")}));
+    QCOMPARE(named.exitCode, 1);
+    QCOMPARE(Lines(named.err),
+             QStringList{root + QStringLiteral("/closed: cannot read: Permission denied")});
+}
+
+void TestBatchCli::outputFolder_overlappingTheInput_data() {
+    QTest::addColumn<QString>("outputFolder"); // relative to the temporary folder
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the input itself") << QStringLiteral("in") << true;
+    QTest::newRow("the input, spelled with a dot") << QStringLiteral("in/.") << true;
+    QTest::newRow("a parent of the input") << QStringLiteral(".") << true;
+    QTest::newRow("inside the input") << QStringLiteral("in/out") << false;
+}
+
+void TestBatchCli::outputFolder_overlappingTheInput() {
+    QFETCH(QString, outputFolder);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    Write(dir.filePath(QStringLiteral("in/a.tga")), MakeTga(64, 8, 3, 1));
+    Write(dir.filePath(QStringLiteral("in/sub/b.tga")), MakeTga(64, 8, 3, 2));
+    OpenToEveryone(dir.path());
+    const Snapshot before = Take(dir.path());
+    const ProcessResult run = RunBatch(
+        {QStringLiteral("-o"), dir.filePath(outputFolder), dir.filePath(QStringLiteral("in"))});
+    if (refused) {
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("the output folder holds the input folder"), run.err.constData());
+        QCOMPARE(Take(dir.path()), before);
+        return;
+    }
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith("2 reduced"), run.out.constData());
+    QCOMPARE(FilesBelow(dir.filePath(outputFolder)),
+             (QStringList{QStringLiteral("a-reduced.tga"), QStringLiteral("sub/b-reduced.tga")}));
+}
+
+void TestBatchCli::secondRunBeside_takesNoResultAsInput() {
+    QTemporaryDir dir;
+    Write(dir.filePath(QStringLiteral("a.tga")), MakeTga(64, 8, 3, 1));
+    Write(dir.filePath(QStringLiteral("sub/b.tga")), MakeTga(64, 8, 3, 2));
+    // A file of the user's that only looks like a result: nothing of that name beside it.
+    Write(dir.filePath(QStringLiteral("c-reduced.tga")), MakeTga(64, 8, 3, 3));
+    OpenToEveryone(dir.path());
+    QCOMPARE(RunBatch({dir.path()}).exitCode, 0);
+    const QStringList afterFirst = FilesBelow(dir.path());
+    QCOMPARE(afterFirst,
+             (QStringList{QStringLiteral("a-reduced.tga"), QStringLiteral("a.tga"),
+                          QStringLiteral("c-reduced-reduced.tga"), QStringLiteral("c-reduced.tga"),
+                          QStringLiteral("sub/b-reduced.tga"), QStringLiteral("sub/b.tga")}));
+    const Snapshot before = Take(dir.path());
+    const ProcessResult second = RunBatch({QStringLiteral("--json"), dir.path()});
+    QCOMPARE(Take(dir.path()), before);
+    // Each input is reported as having its result already; no result is taken as an input.
+    for (const QJsonObject& row : JsonLines(second.out)) {
+        if (row[QStringLiteral("type")] != QStringLiteral("file"))
+            continue;
+        QVERIFY(
+            !row[QStringLiteral("input")].toString().contains(QLatin1String("-reduced-reduced")));
+        QVERIFY(!row[QStringLiteral("output")].toString().contains(
+            QLatin1String("-reduced-reduced-reduced")));
+    }
+}
+
+namespace {
+
+// The name a run on this machine gives its temporaries, for process `pid`.
+QString TemporaryName(qint64 pid, int serial) {
+    QByteArray id = QSysInfo::machineUniqueId();
+    if (id.isEmpty())
+        id = QSysInfo::machineHostName().toUtf8();
+    const QString tag = QString::fromLatin1(
+        QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(8));
+    return QStringLiteral(".tarnwick-batch-%1-%2-%3.tmp").arg(tag).arg(pid).arg(serial);
+}
+
+} // namespace
+
+void TestBatchCli::kill_nextRunRemovesOnlyOurLeftovers() {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    constexpr int kFiles = 120;
+    QList<QByteArray> originals;
+    for (int i = 0; i < kFiles; ++i)
+        originals.append(MakeTga(96, 64, 4, static_cast<unsigned>(i)));
+    const auto fileAt = [&](int i) {
+        return in + QStringLiteral("/f%1.tga").arg(i, 3, 10, QLatin1Char('0'));
+    };
+
+    // Killed at random moments of a run over fresh inputs, every input stays whole.
+    constexpr int kTrials = 12;
+    int leftAfterKills = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        for (int i = 0; i < kFiles; ++i) {
+            Write(fileAt(i), originals[i]);
+            GiveToRunner(fileAt(i));
+        }
+        OpenToEveryone(dir.path());
+        const qint64 pid = StartBatch({QStringLiteral("-q"), QStringLiteral("-j"),
+                                       QStringLiteral("2"), QStringLiteral("--in-place"), in},
+                                      dir.filePath(QStringLiteral("out.txt")));
+        QVERIFY(pid > 0);
+        QThread::usleep(QRandomGenerator::global()->bounded(20'000, 400'000));
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        int status = 0;
+        QVERIFY(::waitpid(static_cast<pid_t>(pid), &status, 0) == pid);
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray now = ReadBytes(fileAt(i));
+            if (now != originals[i]) {
+                const TgaPixels pixels = DecodeTga(now);
+                QVERIFY2(pixels.ok && pixels.pixels == DecodeTga(originals[i]).pixels,
+                         qPrintable(fileAt(i)));
+            }
+        }
+        for (const QString& file : FilesBelow(in))
+            leftAfterKills += file.startsWith(QLatin1String(".tarnwick-batch-")) ? 1 : 0;
+    }
+    qInfo("%d temporaries left by %d kills", leftAfterKills, kTrials);
+
+    // Beside what the kills left, names that only look like ours, or are ours but not
+    // ours to remove.
+    const QString deadOurs = in + QLatin1Char('/') + TemporaryName(GonePid(), 7);
+    Write(deadOurs, "left by a killed run");
+    GiveToRunner(deadOurs);
+    const QStringList kept{
+        TemporaryName(::getpid(), 1),                       // its process still runs
+        TemporaryName(GonePid(), 2) + QStringLiteral("x"),  // another form
+        QStringLiteral(".tarnwick-batch-00000000-1-1.tmp"), // another machine
+        QStringLiteral("sub/") + TemporaryName(GonePid(), 3) + QStringLiteral("/x"), // a folder
+    };
+    for (const QString& name : kept) {
+        Write(in + QLatin1Char('/') + name, "not to be removed");
+        GiveToRunner(in + QLatin1Char('/') + name);
+    }
+    QStringList keptAlso;
+    if (::geteuid() == 0) {
+        // Someone else's, whose process has gone as well.
+        keptAlso.append(TemporaryName(GonePid(), 4));
+        Write(in + QLatin1Char('/') + keptAlso.last(), "root's");
+    }
+    OpenToEveryone(dir.path());
+
+    const ProcessResult next = RunBatch({QStringLiteral("-q"), QStringLiteral("--in-place"), in});
+    QCOMPARE(next.exitCode, 0);
+    QStringList left;
+    for (const QString& file : FilesBelow(in))
+        if (file.contains(QLatin1String(".tarnwick-batch-")))
+            left.append(file);
+    QStringList expected = kept + keptAlso;
+    expected.sort();
+    QCOMPARE(left, expected);
+}
+
+namespace {
+
+// Whether process `pid` has `path` open.
+bool HasOpen(qint64 pid, const QString& path) {
+    const QByteArray wanted = QFile::encodeName(path);
+    const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fd/";
+    for (int fd = 3; fd < 64; ++fd) {
+        char target[4096];
+        const ssize_t size =
+            ::readlink((folder + QByteArray::number(fd)).constData(), target, sizeof target);
+        if (size > 0 && QByteArray(target, size) == wanted)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TestBatchCli::outputFolder_inputChangedWhileRead() {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("big.tga"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QByteArray pixels;
+    for (int x = 0; x < 4000 * 4; ++x)
+        pixels += static_cast<char>(x % 7);
+    QByteArray file = MakeTga(1, 1, 4, 0).left(18);
+    file[12] = static_cast<char>(4000 & 0xff);
+    file[13] = static_cast<char>(4000 >> 8);
+    file[14] = static_cast<char>(4000 & 0xff);
+    file[15] = static_cast<char>(4000 >> 8);
+    file[16] = 32;
+    file[17] = 0;
+    file += pixels.repeated(4000);
+    // Another program rewrites a row while the run reads the file. The moment is found by
+    // watching the run's open files; an attempt where the run was done too soon proves
+    // nothing and is made again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QDir(out).removeRecursively();
+        WriteBytes(input, file);
+        OpenToEveryone(dir.path());
+        const qint64 pid = StartBatch({QStringLiteral("-o"), out, input},
+                                      dir.filePath(QStringLiteral("report.txt")));
+        QVERIFY(pid > 0);
+        QElapsedTimer waited;
+        waited.start();
+        while (!HasOpen(pid, input) && waited.elapsed() < 5000)
+            QThread::usleep(200);
+        QFile rewrite(input);
+        QVERIFY(rewrite.open(QIODevice::ReadWrite));
+        rewrite.seek(file.size() - 100);
+        rewrite.write("changed");
+        rewrite.close();
+        const bool duringTheRun = HasOpen(pid, input);
+        int status = 0;
+        QVERIFY(::waitpid(static_cast<pid_t>(pid), &status, 0) == pid);
+        if (!duringTheRun)
+            continue;
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QCOMPARE(FilesBelow(out), QStringList());
+        return;
+    }
+    QSKIP("the run never read the input long enough to change it meanwhile");
+}
+
+void TestBatchCli::standardStreams_closedOrFailing_data() {
+    QTest::addColumn<QString>("redirection"); // as the shell writes it
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    const QByteArray lost = "the report did not reach standard output";
+    QTest::newRow("stdout closed") << QStringLiteral(">&-") << QStringList{} << 1 << lost;
+    QTest::newRow("stdout closed, JSON")
+        << QStringLiteral(">&-") << QStringList{QStringLiteral("--json")} << 1 << lost;
+    QTest::newRow("stdout closed, help")
+        << QStringLiteral(">&-") << QStringList{QStringLiteral("--help")} << 1 << lost;
+    QTest::newRow("stdout full") << QStringLiteral(">/dev/full") << QStringList{} << 1 << lost;
+    QTest::newRow("stdout closed, quiet: nothing was to be written")
+        << QStringLiteral(">&-") << QStringList{QStringLiteral("-q")} << 0 << QByteArray();
+    // Failure lines are written while outputs are open: none may land in one.
+    QTest::newRow("stderr closed, files failing")
+        << QStringLiteral("2>&-") << QStringList{QStringLiteral("BAD")} << 1 << QByteArray();
+    QTest::newRow("stdin closed") << QStringLiteral("<&-") << QStringList{} << 0 << QByteArray();
+}
+
+void TestBatchCli::standardStreams_closedOrFailing() {
+    QFETCH(QString, redirection);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    QTemporaryDir scratch;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    for (int i = 0; i < 12; ++i)
+        Write(in + QStringLiteral("/f%1.tga").arg(i),
+              MakeTga(200, 50, 3, static_cast<unsigned>(i)));
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                QStringList{QStringLiteral("-c"),
+                            QStringLiteral("exec \"$0\" \"$@\" ") + redirection,
+                            QStringLiteral(BATCH_PATH), QStringLiteral("-j"), QStringLiteral("4"),
+                            QStringLiteral("-o"), out}
+                    << options << in);
+    QVERIFY(shell.waitForFinished(120000));
+    QCOMPARE(shell.exitCode(), exitCode);
+    const QByteArray err = shell.readAllStandardError();
+    if (!message.isEmpty())
+        QVERIFY2(err.contains(message), err.constData());
+    if (options.contains(QStringLiteral("--help")))
+        return;
+    // Outputs opened while a standard stream was closed received nothing meant for it.
+    for (int i = 0; i < 12; ++i) {
+        const QString input = in + QStringLiteral("/f%1.tga").arg(i);
+        QCOMPARE(ReadBytes(out + QStringLiteral("/f%1-reduced.tga").arg(i)),
+                 ConverterOutput(input, scratch.path()));
+    }
+}
+
+namespace {
+
+void WriteRaw(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())),
+             ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+QByteArray ReadRaw(const QByteArray& path) {
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+void TestBatchCli::names_areBytesAndShownEscaped() {
+    QTemporaryDir dir;
+    QTemporaryDir scratch;
+    const QByteArray in = QFile::encodeName(dir.filePath(QStringLiteral("in")));
+    QVERIFY(QDir().mkpath(QFile::decodeName(in)));
+    // Latin-1 "é" on a UTF-8 system: a name that is no valid text.
+    const QByteArray latin = in + "/caf\xe9.tga";
+    const QByteArray image = MakeTga(200, 50, 3, 1);
+    WriteRaw(latin, image);
+    const QByteArray forged = in + "/x.tga\nfake.tga: ok\x1b[2J.tga";
+    WriteRaw(forged, "Not an image.\n");
+    OpenToEveryone(dir.path());
+    WriteBytes(scratch.filePath(QStringLiteral("same.tga")), image);
+    const QByteArray expected =
+        ConverterOutput(scratch.filePath(QStringLiteral("same.tga")), scratch.path());
+
+    // Named: the argument's bytes are the file's name.
+    const QByteArray out = QFile::encodeName(dir.filePath(QStringLiteral("out")));
+    QProcess named;
+    named.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("exec \"$0\" -o \"$1\" \"$(printf '%s/caf\\351.tga' \"$2\")\""),
+                 QStringLiteral(BATCH_PATH), QFile::decodeName(out), QFile::decodeName(in)});
+    QVERIFY(named.waitForFinished(60000));
+    QVERIFY2(named.exitCode() == 0, named.readAllStandardError().constData());
+    QCOMPARE(ReadRaw(out + "/caf\xe9-reduced.tga"), expected);
+
+    // Walked: found by its bytes too; the forged name fails on one line of its own.
+    const ProcessResult walked = RunBatch({QFile::decodeName(in)});
+    QCOMPARE(walked.exitCode, 1);
+    QCOMPARE(ReadRaw(in + "/caf\xe9-reduced.tga"), expected);
+    const QList<QByteArray> lines = walked.err.trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(in + "/x.tga\\nfake.tga: ok\\x1b[2J.tga: "), lines[0].constData());
+}
+
+void TestBatchCli::stop_notHeldUpByAFullPipe_data() {
+    QTest::addColumn<QList<int>>("stopSignals");
+    QTest::newRow("SIGTERM") << QList<int>{SIGTERM};
+    QTest::newRow("Ctrl-C") << QList<int>{SIGINT};
+    QTest::newRow("Ctrl-C twice") << QList<int>{SIGINT, SIGINT};
+}
+
+void TestBatchCli::stop_notHeldUpByAFullPipe() {
+    QFETCH(QList<int>, stopSignals);
+    QTemporaryDir dir;
+    // Enough rows to fill a pipe several times over.
+    for (int i = 0; i < 1500; ++i)
+        Write(dir.filePath(QStringLiteral("a-rather-long-folder-name/f%1.tga")
+                               .arg(i, 4, 10, QLatin1Char('0'))),
+              MakeTga(16, 4, 3, static_cast<unsigned>(i)));
+    OpenToEveryone(dir.path());
+    int pipeEnds[2];
+    QVERIFY(::pipe(pipeEnds) == 0);
+    const QByteArray program = QByteArrayLiteral(BATCH_PATH);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        const char* argv[] = {program.constData(), "--json", "-n", "-j", "2",
+                              folder.constData(),  nullptr};
+        ::execv(argv[0], const_cast<char* const*>(argv));
+        ::_exit(97);
+    }
+    ::close(pipeEnds[1]);
+    // The reader never reads: wait until the pipe is full.
+    int queued = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((::ioctl(pipeEnds[0], FIONREAD, &queued), queued >= 60000), 60000);
+    QThread::msleep(100);
+    for (int sig : stopSignals)
+        QVERIFY(::kill(pid, sig) == 0);
+    // Held up, it would wait for the reader for ever; it must end by itself.
+    int status = 0;
+    QElapsedTimer waited;
+    waited.start();
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && waited.elapsed() < 15000)
+        QThread::msleep(10);
+    if (ended != pid) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(pipeEnds[0]);
+    QCOMPARE(ended, pid);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 130);
+}
+
+void TestBatchCli::resources_limited_data() {
+    QTest::addColumn<int>("resource");
+    QTest::addColumn<qint64>("limit");
+    // No thread can be started: the files are converted on the main thread.
+    QTest::newRow("one process") << int(RLIMIT_NPROC) << qint64(1);
+    // Threads, buffers and the walk share a small address space.
+    QTest::newRow("96 MiB of address space") << int(RLIMIT_AS) << qint64(96) * 1024 * 1024;
+}
+
+void TestBatchCli::resources_limited() {
+    QFETCH(int, resource);
+    QFETCH(qint64, limit);
+#if defined(__SANITIZE_ADDRESS__)
+    if (resource == RLIMIT_AS)
+        QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#endif
+    if (resource == RLIMIT_NPROC && ::geteuid() != 0)
+        QSKIP("needs root to run the batch as a user of its own");
+    QTemporaryDir dir;
+    QTemporaryDir scratch;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    for (int i = 0; i < 8; ++i)
+        Write(in + QStringLiteral("/f%1.tga").arg(i),
+              MakeTga(400, 300, 4, static_cast<unsigned>(i)));
+    OpenToEveryone(dir.path());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The leak checker needs a thread of its own at exit.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([resource, limit] {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(99);
+        const struct rlimit bound { static_cast<rlim_t>(limit), static_cast<rlim_t>(limit) };
+        if (::setrlimit(static_cast<__rlimit_resource>(resource), &bound) != 0)
+            ::_exit(98);
+    });
+    process.start(QStringLiteral(BATCH_PATH),
+                  {QStringLiteral("-j"), QStringLiteral("64"), QStringLiteral("-o"), out, in});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QByteArray err = process.readAllStandardError();
+    if (process.exitCode() != 0) {
+        // Not enough to work with: said in one line, and nothing half written.
+        QVERIFY2(process.exitCode() == 1 || process.exitCode() == 2, err.constData());
+        QVERIFY2(err.count('\n') == 1 && err.startsWith("tarnwick-batch: "), err.constData());
+        QCOMPARE(resource, int(RLIMIT_AS));
+    }
+    for (const QString& file : FilesBelow(out))
+        QCOMPARE(ReadBytes(out + QLatin1Char('/') + file),
+                 ConverterOutput(in + QLatin1Char('/') +
+                                     QString(file).remove(QStringLiteral("-reduced")),
+                                 scratch.path()));
+    if (process.exitCode() == 0)
+        QCOMPARE(FilesBelow(out).size(), 8);
+}
+
+void TestBatchCli::walk_hiddenNamesLeftOut() {
+    QTemporaryDir dir;
+    Write(dir.filePath(QStringLiteral("shown.tga")), MakeTga(64, 8, 3, 1));
+    Write(dir.filePath(QStringLiteral(".r.tga")), MakeTga(64, 8, 3, 2));
+    Write(dir.filePath(QStringLiteral(".w.tga")), MakeTga(64, 8, 3, 3));
+    Write(dir.filePath(QStringLiteral(".folder/x.tga")), MakeTga(64, 8, 3, 4));
+    Write(dir.filePath(QStringLiteral("~lock.tga")), MakeTga(64, 8, 3, 5));
+    OpenToEveryone(dir.path());
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral(".r.tga"))).constData(), 0444) ==
+            0);
+    const ProcessResult run =
+        RunBatch({QStringLiteral("--json"), QStringLiteral("-n"), dir.path()});
+    QCOMPARE(run.exitCode, 0);
+    QStringList inputs;
+    for (const QJsonObject& row : JsonLines(run.out))
+        if (row[QStringLiteral("type")] == QStringLiteral("file"))
+            inputs.append(row[QStringLiteral("input")].toString());
+    QCOMPARE(inputs, QStringList{dir.filePath(QStringLiteral("shown.tga"))});
+}
+
+void TestBatchCli::outputFolder_onAReadOnlyMount_saysWhy() {
+    SmallFileSystem mount({QStringLiteral("size=1m")});
+    if (!mount.mounted())
+        QSKIP(qPrintable(mount.reason()));
+    QVERIFY(mount.makeReadOnly());
+    QTemporaryDir dir;
+    Write(dir.filePath(QStringLiteral("a.tga")), MakeTga(64, 8, 3, 1));
+    OpenToEveryone(dir.path());
+    const ProcessResult run =
+        RunBatch({QStringLiteral("-o"), mount.path() + QStringLiteral("/new"), dir.path()});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(
+        QString::fromLocal8Bit(run.err).trimmed(),
+        QStringLiteral("tarnwick-batch: %1/new: cannot be made a folder: Read-only file system")
+            .arg(mount.path()));
+}
+
+void TestBatchCli::progress_fitsTheTerminal_data() {
+    QTest::addColumn<bool>("json");
+    QTest::newRow("report") << false;
+    QTest::newRow("JSON rows on the same terminal") << true;
+}
+
+void TestBatchCli::progress_fitsTheTerminal() {
+    QFETCH(bool, json);
+    QTemporaryDir dir;
+    for (int i = 0; i < 20; ++i)
+        Write(dir.filePath(QStringLiteral("f%1.tga").arg(i)),
+              MakeTga(300, 200, 3, static_cast<unsigned>(i)));
+    const QByteArray program = QByteArrayLiteral(BATCH_PATH);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    struct winsize size {};
+    size.ws_col = 60;
+    size.ws_row = 24;
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        const char* argv[] = {program.constData(), "-n",   "-j", "1", json ? "--json" : "-n",
+                              folder.constData(),  nullptr};
+        ::execv(argv[0], const_cast<char* const*>(argv));
+        ::_exit(97);
+    }
+    QByteArray screen;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        screen.append(buffer, n);
+    ::close(terminal);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QCOMPARE(WEXITSTATUS(status), 0);
+    screen.replace("\x1b[K", "");
+    if (json) {
+        // Nothing but the rows: each line a JSON object.
+        QVERIFY2(!screen.contains('\r') || !screen.replace("\r\n", "\n").contains('\r'),
+                 screen.constData());
+        QCOMPARE(JsonLines(screen).size(), 21);
+        return;
+    }
+    // Every redrawn progress line fits, so none wraps and stays behind (the summary is an
+    // ordinary line and may wrap).
+    bool drawn = false;
+    for (const QByteArray& line : screen.replace("\r\n", "\n").replace('\n', '\r').split('\r')) {
+        if (!line.contains(" files"))
+            continue;
+        QVERIFY2(line.size() < 60, line.constData());
+        drawn = true;
+    }
+    QVERIFY(drawn);
+}
+
+namespace {
+
+// "input=status" for every file row of a JSON report.
+QStringList RowsOf(const QByteArray& json) {
+    QStringList rows;
+    for (const QJsonObject& row : JsonLines(json))
+        if (row[QStringLiteral("type")] == QStringLiteral("file"))
+            rows.append(row[QStringLiteral("input")].toString() + QLatin1Char('=') +
+                        row[QStringLiteral("status")].toString());
+    rows.sort();
+    return rows;
+}
+
+} // namespace
+
+void TestBatchCli::shards_unionIsTheWholeRun_data() {
+    QTest::addColumn<int>("shards");
+    QTest::newRow("one") << 1;
+    QTest::newRow("three") << 3;
+    QTest::newRow("more shards than files") << 40;
+}
+
+void TestBatchCli::shards_unionIsTheWholeRun() {
+    QFETCH(int, shards);
+    Tree tree;
+    for (int i = 0; i < 30; ++i)
+        Write(tree.at("many/") + QStringLiteral("f%1.tga").arg(i),
+              MakeTga(16, 4, 3, static_cast<unsigned>(i)));
+    OpenToEveryone(tree.dir.path());
+    const QStringList whole =
+        RowsOf(RunBatch({QStringLiteral("--json"), QStringLiteral("-n"), tree.root}).out);
+    QCOMPARE(whole.size(), int(kConverted.size() + std::size(kFailing)) + 30);
+    QStringList united;
+    int nonEmpty = 0;
+    for (int k = 0; k < shards; ++k) {
+        const QStringList share = RowsOf(
+            RunBatch({QStringLiteral("--json"), QStringLiteral("-n"), QStringLiteral("--shard"),
+                      QStringLiteral("%1/%2").arg(k).arg(shards), tree.root})
+                .out);
+        nonEmpty += share.isEmpty() ? 0 : 1;
+        united += share;
+    }
+    united.sort();
+    QCOMPARE(united, whole); // every file once: none lost, none twice
+    if (shards == 3)
+        QCOMPARE(nonEmpty, 3);
+}
+
+void TestBatchCli::filesFrom_takesListedPaths_data() {
+    QTest::addColumn<bool>("nul");
+    QTest::addColumn<bool>("fromStdin");
+    QTest::newRow("NUL-separated on standard input") << true << true;
+    QTest::newRow("lines in a file") << false << false;
+}
+
+void TestBatchCli::filesFrom_takesListedPaths() {
+    QFETCH(bool, nul);
+    QFETCH(bool, fromStdin);
+    QTemporaryDir dir;
+    QTemporaryDir scratch;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    Write(in + QStringLiteral("/a/x.tga"), MakeTga(64, 8, 3, 1));
+    Write(in + QStringLiteral("/b/y.tga"), MakeTga(64, 8, 3, 2));
+    Write(in + QStringLiteral("/not-listed.tga"), MakeTga(64, 8, 3, 3));
+    QStringList listed{QStringLiteral("./a/x.tga"), QStringLiteral("b/y.tga")};
+    if (nul) {
+        // Only a NUL-separated list can name this one.
+        Write(in + QStringLiteral("/a/new\nline.tga"), MakeTga(64, 8, 3, 4));
+        listed.append(QStringLiteral("a/new\nline.tga"));
+    }
+    OpenToEveryone(dir.path());
+    QByteArray list;
+    for (const QString& path : listed)
+        list += QFile::encodeName(path) + (nul ? '\0' : '\n');
+    const QString listFile = dir.filePath(QStringLiteral("list"));
+    WriteBytes(listFile, list);
+
+    QProcess process;
+    process.setWorkingDirectory(in);
+    QStringList arguments{QStringLiteral("-o"), out, QStringLiteral("--files-from"),
+                          fromStdin ? QStringLiteral("-") : listFile};
+    if (nul)
+        arguments.append(QStringLiteral("-0"));
+    process.start(QStringLiteral(BATCH_PATH), arguments);
+    process.write(fromStdin ? list : QByteArray());
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    QStringList expected;
+    for (const QString& path : listed) {
+        QString output = QDir::cleanPath(path);
+        output.insert(output.lastIndexOf(QLatin1Char('.')), QStringLiteral("-reduced"));
+        expected.append(output);
+        QCOMPARE(ReadBytes(out + QLatin1Char('/') + output),
+                 ConverterOutput(in + QLatin1Char('/') + path, scratch.path()));
+    }
+    expected.sort();
+    QCOMPARE(FilesBelow(out), expected);
+}
+
 void TestBatchCli::interrupt_leavesOnlyWholeFiles_data() {
     QTest::addColumn<bool>("inPlace");
     QTest::addColumn<int>("signal");
@@ -474,6 +1298,17 @@ void TestBatchCli::usageErrors_exitTwo_data() {
                        QStringLiteral(".")};
     QTest::newRow("empty extension")
         << QStringList{QStringLiteral("-e"), QString(), QStringLiteral(".")};
+    QTest::newRow("extension with a folder")
+        << QStringList{QStringLiteral("-e"), QStringLiteral("a/b"), QStringLiteral(".")};
+    QTest::newRow("extension as a wildcard")
+        << QStringList{QStringLiteral("-e"), QStringLiteral("*"), QStringLiteral(".")};
+    QTest::newRow("shard out of range")
+        << QStringList{QStringLiteral("--shard"), QStringLiteral("3/3"), QStringLiteral(".")};
+    QTest::newRow("shard not K/N")
+        << QStringList{QStringLiteral("--shard"), QStringLiteral("1"), QStringLiteral(".")};
+    QTest::newRow("-0 without a list") << QStringList{QStringLiteral("-0"), QStringLiteral(".")};
+    QTest::newRow("list missing") << QStringList{QStringLiteral("--files-from"),
+                                                 QStringLiteral("no-such-list")};
     QTest::newRow("output folder is a file")
         << QStringList{QStringLiteral("-o"), QStringLiteral("taken"), QStringLiteral(".")};
 }

@@ -7,11 +7,11 @@ Q_DECLARE_METATYPE(ReduceMode)
 namespace {
 
 FoundInput Named(const char* path) {
-    return FoundInput{QString::fromUtf8(path), QString()};
+    return FoundInput{QByteArray(path), QByteArray(), true};
 }
 
 FoundInput Walked(const char* path, const char* relativeFolder) {
-    return FoundInput{QString::fromUtf8(path), QString::fromUtf8(relativeFolder)};
+    return FoundInput{QByteArray(path), QByteArray(relativeFolder), false};
 }
 
 // The output for each input in turn, or "failed: REASON".
@@ -20,7 +20,7 @@ QStringList Outputs(OutputNaming& naming, const QList<FoundInput>& inputs) {
     for (const FoundInput& input : inputs) {
         const auto job = naming.jobFor(input);
         if (const auto* ready = std::get_if<ReduceJob>(&job))
-            outputs.append(ready->output);
+            outputs.append(QString::fromUtf8(ready->output));
         else
             outputs.append(QStringLiteral("failed: ") + std::get<BatchRow>(job).reason);
     }
@@ -59,6 +59,15 @@ private slots:
         QTest::newRow("a name without a dot has no extension to keep")
             << ReduceMode::NewFile << QString() << QList<FoundInput>{Walked("/in/README", "")}
             << QStringList{"failed: the name has no extension to keep after -reduced"};
+        QTest::newRow("listed paths keep their folders, but cannot climb out")
+            << ReduceMode::NewFile << QStringLiteral("/out")
+            << QList<FoundInput>{Walked("./a/x.tga", "a/"), Walked("/abs/y.tga", "abs/"),
+                                 Walked("../up/z.tga", "../up/"),
+                                 Walked("a/../../w.tga", "a/../../")}
+            << QStringList{
+                   "/out/a/x-reduced.tga", "/out/abs/y-reduced.tga",
+                   "failed: a listed path with \"..\" has no place below the output folder",
+                   "failed: a listed path with \"..\" has no place below the output folder"};
         QTest::newRow("in place: the input itself, once")
             << ReduceMode::InPlace << QString()
             << QList<FoundInput>{Walked("/in/noext", ""), Named("/in/x.tga"), Named("/in/x.tga")}
@@ -70,7 +79,7 @@ private slots:
         QFETCH(QString, outputFolder);
         QFETCH(QList<FoundInput>, inputs);
         QFETCH(QStringList, expected);
-        OutputNaming naming(mode, outputFolder, false);
+        OutputNaming naming(mode, outputFolder.toUtf8(), false);
         QCOMPARE(Outputs(naming, inputs), expected);
     }
 };

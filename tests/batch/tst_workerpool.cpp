@@ -9,7 +9,7 @@
 
 namespace {
 ReduceJob Job(int n) {
-    return ReduceJob{QString::number(n), QString()};
+    return ReduceJob{QByteArray::number(n), QByteArray()};
 }
 } // namespace
 

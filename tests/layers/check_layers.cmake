@@ -8,8 +8,9 @@ set(allowed_common "common/")
 set(allowed_filelist "common/;filelist/")
 set(allowed_reduce "common/;reduce/")
 set(allowed_results "common/;results/;reduce/RunResults.h")
-# The command line shares the walk, the naming and the row, and nothing else of the windows.
-set(allowed_batch "batch/;common/;filelist/;results/ReducedFileName.h;reduce/RunResults.h")
+# The command line shares the row and nothing else of the windows: its walk over trees it
+# may write into has rules of its own (links, hidden folders, earlier results).
+set(allowed_batch "batch/;common/;reduce/RunResults.h")
 
 set(failures "")
 foreach(layer common filelist reduce results batch)

@@ -1,0 +1,83 @@
+#include "batch/LeftoverTemporaries.h"
+
+#include <QCryptographicHash>
+#include <QString>
+#include <QSysInfo>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kPrefix[] = ".tarnwick-batch-";
+
+// Hashed, because the machine id is not for others to read from a file name. Folders
+// shared between machines hold leftovers of processes this one cannot see.
+const std::string& machineTag() {
+    static const std::string tag = [] {
+        QByteArray id = QSysInfo::machineUniqueId();
+        if (id.isEmpty())
+            id = QSysInfo::machineHostName().toUtf8();
+        return QCryptographicHash::hash(id, QCryptographicHash::Sha256)
+            .toHex()
+            .left(8)
+            .toStdString();
+    }();
+    return tag;
+}
+
+// The process id in a name of the form, or 0.
+long processOf(const char* name) {
+    const std::size_t prefix = sizeof kPrefix - 1;
+    if (std::strncmp(name, kPrefix, prefix) != 0)
+        return 0;
+    const std::string& tag = machineTag();
+    if (std::strncmp(name + prefix, tag.c_str(), tag.size()) != 0 ||
+        name[prefix + tag.size()] != '-')
+        return 0;
+    const char* at = name + prefix + tag.size() + 1;
+    char* end = nullptr;
+    const long pid = std::strtol(at, &end, 10);
+    if (end == at || *end != '-' || pid <= 0)
+        return 0;
+    const char* serial = end + 1;
+    const long serialValue = std::strtol(serial, &end, 10);
+    if (end == serial || serialValue < 0 || std::strcmp(end, ".tmp") != 0)
+        return 0;
+    return pid;
+}
+
+bool processIsGone(long pid) {
+    // EPERM means someone else's process holds the id: not gone.
+    return pid != static_cast<long>(::getpid()) && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+           errno == ESRCH;
+}
+
+} // namespace
+
+std::string TemporaryName(unsigned long serial) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%s%s-%ld-%lu.tmp", kPrefix, machineTag().c_str(),
+                  static_cast<long>(::getpid()), serial);
+    return name;
+}
+
+bool LooksLikeTemporary(const char* name) {
+    return std::strncmp(name, kPrefix, sizeof kPrefix - 1) == 0;
+}
+
+void RemoveIfLeftover(const OpenFolder& folder, const char* name) {
+    const long pid = processOf(name);
+    if (pid == 0 || !processIsGone(pid))
+        return;
+    struct stat st {};
+    if (::fstatat(folder.descriptor(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return;
+    ::unlinkat(folder.descriptor(), name, 0);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QByteArray>
+
+// One input and where its result goes, as the bytes the file system knows them by.
+struct ReduceJob {
+    QByteArray input;
+    QByteArray output; // the same as input in place
+};

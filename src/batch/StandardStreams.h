@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Which of the standard descriptors 0-2 the program was started without. A file opened
+// later would get such a number and then receive what was meant for the closed stream,
+// so each is given /dev/null instead; what was closed is remembered.
+struct ClosedStandardStreams {
+    bool input = false;
+    bool output = false;
+    bool error = false;
+};
+ClosedStandardStreams ClaimStandardDescriptors();
+
+// The width of the terminal on `fd`; 0 when it is no terminal.
+int TerminalColumns(int fd);
+
+// A stream that takes everything written to it, keeps nothing, and counts the bytes: where
+// the report goes when standard output is closed, so that a report that could not be
+// delivered is noticed.
+std::FILE* CountingNullStream(std::uint64_t& written);
