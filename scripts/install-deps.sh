@@ -13,7 +13,7 @@ packages=(
     xdotool imagemagick             # clicks and screenshots in that window
     lintian desktop-file-utils      # checks of the Debian package, its menu entry,
     appstream librsvg2-bin          #   its AppStream data and its vector icon
-    acl attr libacl1-dev            # in-place replacement keeps ACLs and extended attributes
+    acl attr                        # in-place replacement keeps ACLs and extended attributes
 )
 
 missing=()
