@@ -2,6 +2,7 @@
 
 #include "convert_file.h"
 #include "failure_line.h"
+#include "tga/format_choice.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,7 @@ namespace nconvert {
 namespace {
 
 constexpr const char* help_text =
-    "usage: nconvert [-c 1] -o OUTPUT INPUT\n"
+    "usage: nconvert [-c 1] [--reformat] -o OUTPUT INPUT\n"
     "\n"
     "Writes the TGA image INPUT again as OUTPUT with run-length-encoded pixel data.\n"
     "Every packet stays within its scan line and the packets of each line are the\n"
@@ -26,6 +27,10 @@ constexpr const char* help_text =
     "\n"
     "  -c 1        compression: 1 is run-length encoding, the only one offered\n"
     "  -o OUTPUT   output file, taken literally; it must not exist yet\n"
+    "  --reformat  also allow another pixel format where it is smaller and every\n"
+    "              pixel stays the same: 24-bit colour when all alpha is 255, 8-bit\n"
+    "              gray, or 8-bit colour-mapped (type 9) for up to 256 colours.\n"
+    "              Not every program reads every TGA type: use it only when yours do\n"
     "  --help      this text\n"
     "  --version   the version\n"
     "\n"
@@ -56,10 +61,12 @@ int usage_error(const char* reason) {
 struct Arguments {
     const char* input = nullptr;
     const char* output = nullptr;
+    bool reformat = false;
 };
 
 int convert(const Arguments& args) {
-    const FileOutcome outcome = convert_file(args.input, args.output);
+    const FileOutcome outcome = convert_file(
+        args.input, args.output, args.reformat ? tga::reformat_all : tga::reformat_none);
     if (outcome.ok())
         return exit_ok;
     return fail(outcome.exit_code, outcome.file, outcome.what, outcome.detail);
@@ -90,6 +97,12 @@ int parse_and_convert(int argc, char** argv) {
         if (std::strcmp(arg, "--version") == 0) {
             std::fputs("nconvert " NCONVERT_VERSION "\n", stdout);
             return exit_ok;
+        }
+        if (std::strcmp(arg, "--reformat") == 0) {
+            if (args.reformat)
+                return usage_error("--reformat given twice");
+            args.reformat = true;
+            continue;
         }
         const bool is_c = std::strcmp(arg, "-c") == 0;
         const bool is_o = std::strcmp(arg, "-o") == 0;
