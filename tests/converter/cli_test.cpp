@@ -179,6 +179,8 @@ TEST_F(Cli, EachFailureHasItsExitCodeOneLineAndNoOutput) {
         {"-o without a value", {"-o", v}, 1, "usage"},
         {"unknown option", {"-q", "-c", "1", "-o", "out.tga", v}, 1, "usage"},
         {"output twice", {"-o", "a.tga", "-o", "out.tga", v}, 1, "usage"},
+        {"reformat twice", {"--reformat", "--reformat", "-o", "out.tga", v}, 1, "usage"},
+        {"reformat with a value", {"--reformat=gray", "-o", "out.tga", v}, 1, "usage"},
         {"input missing", {"-c", "1", "-o", "out.tga", "absent.tga"}, 2, "absent.tga"},
         {"input is a folder", {"-c", "1", "-o", "out.tga", "folder"}, 2, "folder"},
         {"unsupported type",
@@ -233,6 +235,23 @@ TEST_F(Cli, TakesTheOutputNameLiterally) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(fs::is_regular_file(dir / name));
     EXPECT_EQ(leftovers({"valid.tga", name}), std::vector<std::string>{});
+}
+
+// Only asked for: the converter then writes what the codec writes with every kind allowed.
+TEST_F(Cli, ReformatAsksForTheSmallestPixelFormat) {
+    tga_test::TgaFile f;
+    f.pixel_bits = 32;
+    f.descriptor = 8;
+    f.width = 40;
+    f.pixels.assign(std::size_t{f.width} * f.height * 4, 0xff); // opaque white
+    write(dir / "white.tga", tga_test::build(f));
+    const Result r = run({"-c", "1", "--reformat", "-o", "out.tga", (dir / "white.tga").string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    Bytes expected;
+    ASSERT_FALSE(tga::convert_in_memory(tga_test::build(f), expected, tga::reformat_all));
+    EXPECT_EQ(expected[2], 11); // gray
+    EXPECT_EQ(tga_test::read_file((dir / "out.tga").string()), expected);
 }
 
 TEST_F(Cli, CompressionOptionMayBeLeftOut) {
