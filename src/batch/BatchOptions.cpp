@@ -1,5 +1,7 @@
 #include "batch/BatchOptions.h"
 
+#include "tga/format_choice.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -22,10 +24,41 @@ ParsedCommandLine printed(const QString& text) {
 }
 
 // Qt names the program by the path it was started with; the help names it as users type it.
+// Qt has no options whose value may be left out, so the help shows --reformat's as they are.
 QString HelpText(const QCommandLineParser& parser) {
     QString text = parser.helpText();
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    text.replace(QStringLiteral("--reformat <KINDS>"), QStringLiteral("--reformat[=KINDS]"));
     return QStringLiteral("Usage: tarnwick-batch [options] PATH...") + text.mid(lineEnd);
+}
+
+const QString kAllKinds = QStringLiteral("alpha,gray,palette");
+
+// "--reformat" alone means every kind. Past "--" every argument is a path, even this one.
+QStringList WithReformatValue(QStringList arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QStringLiteral("--"))
+            break;
+        if (arguments[i] == QStringLiteral("--reformat"))
+            arguments[i] = QStringLiteral("--reformat=") + kAllKinds;
+    }
+    return arguments;
+}
+
+// 0 when a kind is unknown or none is named.
+unsigned ReformatKinds(const QString& list) {
+    unsigned kinds = 0;
+    for (const QString& kind : list.split(QLatin1Char(','))) {
+        if (kind == QStringLiteral("alpha"))
+            kinds |= tga::reformat_alpha;
+        else if (kind == QStringLiteral("gray"))
+            kinds |= tga::reformat_gray;
+        else if (kind == QStringLiteral("palette"))
+            kinds |= tga::reformat_palette;
+        else
+            return 0;
+    }
+    return kinds;
 }
 
 } // namespace
@@ -62,18 +95,27 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs
                                                  "object, on stdout."));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("Only errors."));
+    const QCommandLineOption reformat(
+        QStringLiteral("reformat"),
+        QStringLiteral("Also let an output take a smaller pixel format that shows the same "
+                       "pixels. KINDS, comma-separated (default: all): alpha (24-bit colour "
+                       "when every alpha is 255), gray (8-bit gray), palette (8-bit colour "
+                       "map of up to 256 colours). Only for programs that read every TGA "
+                       "type."),
+        QStringLiteral("KINDS"));
     // Help and version are declared here rather than taken from Qt, whose help would
     // also offer Qt's own options, which mean nothing to this program.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version."));
-    parser.addOptions({outputFolder, inPlace, extension, jobs, dryRun, json, quiet, help, version});
+    parser.addOptions(
+        {outputFolder, inPlace, extension, jobs, dryRun, json, quiet, reformat, help, version});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("TGA files, or folders to walk."),
                                  QStringLiteral("PATH..."));
 
-    if (!parser.parse(arguments))
+    if (!parser.parse(WithReformatValue(arguments)))
         return usageError(parser.errorText());
     if (parser.isSet(help))
         return printed(HelpText(parser));
@@ -93,6 +135,13 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs
     if (options.extension.startsWith(QLatin1Char('.')))
         options.extension.remove(0, 1);
     options.jobs = defaultJobs;
+    if (parser.isSet(reformat)) {
+        options.reformat = ReformatKinds(parser.value(reformat));
+        if (options.reformat == 0)
+            return usageError(
+                QStringLiteral("--reformat takes a comma list of alpha, gray and palette, not '%1'")
+                    .arg(parser.value(reformat)));
+    }
 
     if (options.paths.isEmpty())
         return usageError(QStringLiteral("no PATH given"));

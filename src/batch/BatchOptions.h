@@ -13,6 +13,7 @@ struct BatchOptions {
     bool dryRun = false;
     bool json = false;
     bool quiet = false;
+    unsigned reformat = 0; // tga::ReformatKind flags; 0: every output keeps its input's format
 };
 
 // What the command line asks for: a run, or text to print and an exit status (help,

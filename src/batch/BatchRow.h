@@ -24,8 +24,12 @@ struct BatchRow {
     QString failedPath; // the file the failure is about: the input or the output
     QString failureClass;
     QString reason;
+    // The pixel formats of input and result, when the run may change them (--reformat).
+    QString formatBefore;
+    QString formatAfter;
 
     bool failed() const { return status == Status::Failed; }
+    bool formatChanged() const { return formatBefore != formatAfter; }
 };
 
 // The word a status is reported with, in the JSON rows and the summary.

@@ -50,6 +50,17 @@ public:
         row_.status = BatchRow::Status::Interrupted;
         return row_;
     }
+    // Only a run that may change formats names them, so other runs report as they always did.
+    void formats(unsigned reformat, const std::string& before, const std::string& after) {
+        if (reformat == 0)
+            return;
+        row_.formatBefore = QString::fromStdString(before);
+        row_.formatAfter = QString::fromStdString(after);
+    }
+    void formats(unsigned reformat, const tga::Conversion& c, bool kept) {
+        formats(reformat, tga::pixel_format_name(c.layout.header),
+                tga::pixel_format_name(kept ? c.layout.header : c.format.header));
+    }
     BatchRow done(BatchRow::Status status, std::uint64_t before, std::uint64_t after) {
         row_.status = status;
         row_.file.sizeBefore = static_cast<qint64>(before);
@@ -88,7 +99,8 @@ BatchRow codecFailure(RowBuilder& row, const tga::Error& e, const QString& path,
     return row.failed(path, tga::code_name(e.code), e.detail);
 }
 
-BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& stop) {
+BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& stop,
+                unsigned reformat) {
     RowBuilder row(job);
     const QByteArray input = QFile::encodeName(job.input);
     nconvert::InputFile source;
@@ -98,31 +110,35 @@ BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& 
         return row.failed(job.output, "cannot write", "file already exists");
     CountingSink sink(stop);
     tga::Conversion conversion;
-    if (const tga::Error e = tga::encode(source, sink, conversion)) {
+    if (const tga::Error e = tga::encode(source, sink, reformat, conversion)) {
         if (e.code == tga::ErrorCode::write_failed)
             return row.interrupted();
         return row.failed(job.input, tga::code_name(e.code), e.detail);
     }
     const auto status = statusFor(source.size(), sink.size());
-    if (mode == ReduceMode::InPlace && status != BatchRow::Status::Reduced)
+    const bool kept = mode == ReduceMode::InPlace && status != BatchRow::Status::Reduced;
+    row.formats(reformat, conversion, kept);
+    if (kept)
         return row.done(BatchRow::Status::Kept, source.size(), source.size());
     return row.done(status, source.size(), sink.size());
 }
 
 // The converter's own file-to-file function: the same bytes, checks, failure classes and
 // atomic output as the nconvert command, by construction.
-BatchRow toNewFile(const ReduceJob& job) {
+BatchRow toNewFile(const ReduceJob& job, unsigned reformat) {
     RowBuilder row(job);
-    const nconvert::FileOutcome outcome = nconvert::convert_file(
-        QFile::encodeName(job.input).constData(), QFile::encodeName(job.output).constData());
+    const nconvert::FileOutcome outcome =
+        nconvert::convert_file(QFile::encodeName(job.input).constData(),
+                               QFile::encodeName(job.output).constData(), reformat);
     if (!outcome.ok())
         return row.failed(QFile::decodeName(outcome.file.c_str()), outcome.what.c_str(),
                           outcome.detail);
+    row.formats(reformat, outcome.format_before, outcome.format_after);
     return row.done(statusFor(outcome.input_size, outcome.output_size), outcome.input_size,
                     outcome.output_size);
 }
 
-BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop) {
+BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop, unsigned reformat) {
     RowBuilder row(job);
     const std::string target = realPathOf(QFile::encodeName(job.input).toStdString());
     nconvert::InputFile source;
@@ -135,13 +151,14 @@ BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop) {
     if (!staged.create(folderOf(target)))
         return row.failed(job.input, "cannot write", staged.error_text());
     tga::Conversion conversion;
-    tga::Error e = tga::encode(source, staged, conversion);
+    tga::Error e = tga::encode(source, staged, reformat, conversion);
     if (!e)
         e = tga::verify(source, staged, conversion);
     if (e)
         return codecFailure(row, e, job.input, staged);
     const std::uint64_t before = source.size();
     const std::uint64_t after = staged.size();
+    row.formats(reformat, conversion, after >= before);
     if (after >= before)
         return row.done(BatchRow::Status::Kept, before, before);
     // Another program may have saved the file while it was read: replacing it now would
@@ -163,11 +180,12 @@ BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop) {
 } // namespace
 
 BatchRow ReduceFile(const ReduceJob& job, ReduceMode mode, bool dryRun_,
-                    const std::atomic<bool>& stop) {
+                    const std::atomic<bool>& stop, unsigned reformat) {
     try {
         if (dryRun_)
-            return dryRun(job, mode, stop);
-        return mode == ReduceMode::InPlace ? inPlace(job, stop) : toNewFile(job);
+            return dryRun(job, mode, stop, reformat);
+        return mode == ReduceMode::InPlace ? inPlace(job, stop, reformat)
+                                           : toNewFile(job, reformat);
     } catch (const std::bad_alloc&) {
         // As the converter reports it: everything the attempt held is released by now.
         return RowBuilder(job).failed(job.input, "internal error", "out of memory");

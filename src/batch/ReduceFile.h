@@ -22,5 +22,7 @@ struct ReduceJob {
 // failure classes. A dry run encodes into a counter: every row is still decoded against
 // its input, but nothing is created anywhere. Safe to call from several threads at once;
 // `stop` abandons a file in place or on a dry run (a new file in flight is finished).
+// `reformat` (tga::ReformatKind flags) lets the result take a smaller pixel format, as
+// `nconvert --reformat` does with all of them; the row then names both formats.
 BatchRow ReduceFile(const ReduceJob& job, ReduceMode mode, bool dryRun,
-                    const std::atomic<bool>& stop);
+                    const std::atomic<bool>& stop, unsigned reformat = 0);

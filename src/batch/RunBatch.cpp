@@ -61,15 +61,16 @@ int RunBatch(const BatchOptions& options, const std::atomic<bool>& stop, bool sh
     if (!preparedFolder)
         return kExitUsage;
     const QString& outputFolder = *preparedFolder;
-    RunReport report(ReportStyle{options.json, options.quiet, showProgress, options.dryRun}, out,
-                     err);
+    RunReport report(ReportStyle{options.json, options.quiet, showProgress, options.dryRun,
+                                 options.reformat != 0},
+                     out, err);
     if (showProgress && !options.quiet)
         report.setExpected(countInputs(options, outputFolder, stop));
 
     const ReduceMode mode = options.inPlace ? ReduceMode::InPlace : ReduceMode::NewFile;
     OutputNaming naming(mode, options.outputFolder, !options.dryRun);
     WorkerPool pool(options.jobs, stop, [&](const ReduceJob& job) {
-        report.add(ReduceFile(job, mode, options.dryRun, stop));
+        report.add(ReduceFile(job, mode, options.dryRun, stop, options.reformat));
     });
 
     WalkInputs(options.paths, options.extension, outputFolder,

@@ -13,6 +13,7 @@ struct ReportStyle {
     bool quiet = false;    // failure lines only
     bool progress = false; // the redrawn line on `err` (a terminal)
     bool dryRun = false;
+    bool reformat = false; // formats are reported: per row, in the summary, on a dry run
 };
 
 // Everything the run tells its user, fed one row at a time from any thread. Nothing of a
@@ -31,6 +32,7 @@ public:
 private:
     void failureLine(const BatchRow& row);
     void jsonRow(const BatchRow& row);
+    void formatChangeLine(const BatchRow& row);
     void drawProgress(bool force);
     void clearProgress();
 
