@@ -19,7 +19,7 @@ public:
         while (indices_[slot] != 0) {
             if (keys_[slot] == colour)
                 return indices_[slot] - 1;
-            slot = (slot + 1) % slots;
+            slot = (slot + 1) % table_size;
         }
         if (size_ == capacity)
             return -1;
@@ -30,7 +30,7 @@ public:
     }
     // The colour's index, or -1 when it was never added.
     int find(Rgba colour) const {
-        for (unsigned slot = slot_of(colour); indices_[slot] != 0; slot = (slot + 1) % slots)
+        for (unsigned slot = slot_of(colour); indices_[slot] != 0; slot = (slot + 1) % table_size)
             if (keys_[slot] == colour)
                 return indices_[slot] - 1;
         return -1;
@@ -39,12 +39,12 @@ public:
     Rgba colour(unsigned index) const { return by_index_[index]; }
 
 private:
-    // Four slots per colour keep probes short.
-    static constexpr unsigned slots = 4 * capacity;
+    // Four table_size per colour keep probes short.
+    static constexpr unsigned table_size = 4 * capacity;
     static unsigned slot_of(Rgba colour) { return (colour * 0x9e3779b1u) >> 22; }
 
-    std::array<Rgba, slots> keys_{};
-    std::array<std::uint16_t, slots> indices_{}; // index + 1; 0 is an empty slot
+    std::array<Rgba, table_size> keys_{};
+    std::array<std::uint16_t, table_size> indices_{}; // index + 1; 0 is an empty slot
     std::array<Rgba, capacity> by_index_{};
     unsigned size_ = 0;
 };

@@ -11,15 +11,9 @@ namespace tga {
 namespace {
 
 constexpr std::uint8_t alpha_bits_mask = 0x0f;
-// TGA 2.0 attributes types 0 to 2 say the alpha field holds nothing to show.
-constexpr std::uint8_t first_useful_attributes_type = 3;
 
 bool is_gray(Rgba p) {
     return red(p) == green(p) && green(p) == blue(p);
-}
-
-bool has_alpha(TargetFormat t) {
-    return t == TargetFormat::mapped_32;
 }
 
 // What a candidate's pixels cost as minimal RLE, while it still holds the image.
@@ -32,16 +26,16 @@ struct Candidate {
 std::array<std::uint8_t, header_size> target_header(const Layout& in, TargetFormat t,
                                                     std::size_t map_length) {
     std::array<std::uint8_t, header_size> h = in.header;
-    const bool mapped = t == TargetFormat::mapped_24 || t == TargetFormat::mapped_32;
+    const bool mapped = t == TargetFormat::mapped_24;
     h[1] = mapped ? 1 : 0;
     h[2] = mapped ? 9 : t == TargetFormat::gray_8 ? 11 : 10;
     h[3] = h[4] = 0; // first entry
     h[5] = static_cast<std::uint8_t>(mapped ? map_length : 0);
     h[6] = static_cast<std::uint8_t>(mapped ? map_length >> 8 : 0);
-    h[7] = mapped ? (t == TargetFormat::mapped_32 ? 32 : 24) : 0;
+    h[7] = mapped ? 24 : 0;
     h[16] = t == TargetFormat::true_colour_24 ? 24 : 8;
-    // Origin bits kept; the alpha bits say what the new pixels carry.
-    h[17] = static_cast<std::uint8_t>((h[17] & ~alpha_bits_mask) | (has_alpha(t) ? 8 : 0));
+    // Origin bits kept; no new format carries alpha.
+    h[17] = static_cast<std::uint8_t>(h[17] & ~alpha_bits_mask);
     return h;
 }
 
@@ -81,7 +75,6 @@ bool TargetRow::write(const Rgba* pixels, std::uint32_t width, std::uint8_t* out
             out[x] = red(pixels[x]);
         return true;
     case TargetFormat::mapped_24:
-    case TargetFormat::mapped_32:
         for (std::uint32_t x = 0; x < width; ++x) {
             const int index = index_.find(pixels[x]);
             if (index < 0)
@@ -153,6 +146,7 @@ Error choose_format(ByteSource& input, unsigned kinds, FormatChoice& choice) {
         }
         true_colour.wanted &= opaque;
         gray.wanted &= opaque && all_gray;
+        mapped.wanted &= opaque;
         for (std::uint32_t x = 0; mapped.wanted && x < width; ++x) {
             const int index = palette.find_or_add(pixels[x]);
             mapped.wanted = index >= 0;
@@ -184,29 +178,13 @@ Error choose_format(ByteSource& input, unsigned kinds, FormatChoice& choice) {
         return e;
     if (tail.has_postage_stamp)
         return no_error();
-    int attributes_type = -1;
-    if (tail.attributes_type_at != 0) {
-        std::uint8_t byte = 0;
-        if (auto e = input.read_at(tail.attributes_type_at, std::span(&byte, 1)))
-            return e;
-        attributes_type = byte;
-    }
-    // Alpha that the file marks as holding nothing is shown by some readers and not by
-    // others; only a map that keeps it as it is could hold it, and that map would declare it.
-    const bool alpha_declared =
-        (layout.header[17] & alpha_bits_mask) != 0 && (attributes_type < 0 || attributes_type >= 3);
-    if (!opaque && !alpha_declared)
-        mapped.wanted = false;
-    if (!opaque)
-        mapped.target = TargetFormat::mapped_32;
 
     const std::uint64_t own_map = layout.pixel_data_offset - header_size - layout.header[0];
     std::uint64_t best = own_map + own_packed;
-    const std::uint64_t entry_bytes = opaque ? 3 : 4;
     const std::pair<const Candidate*, std::uint64_t> totals[] = {
         {&true_colour, true_colour.packed},
         {&gray, gray.packed},
-        {&mapped, palette.size() * entry_bytes + mapped.packed},
+        {&mapped, palette.size() * std::uint64_t{3} + mapped.packed},
     };
     for (const auto& [candidate, total] : totals) {
         if (candidate->wanted && total < best) {
@@ -217,17 +195,16 @@ Error choose_format(ByteSource& input, unsigned kinds, FormatChoice& choice) {
     if (choice.target == TargetFormat::own)
         return no_error();
 
-    if (choice.target == mapped.target) {
+    if (choice.target == TargetFormat::mapped_24) {
         for (unsigned i = 0; i < palette.size(); ++i) {
             const Rgba c = palette.colour(i);
             choice.palette.push_back(c);
             choice.colour_map.insert(choice.colour_map.end(), {blue(c), green(c), red(c)});
-            if (!opaque)
-                choice.colour_map.push_back(alpha(c));
         }
     }
     choice.header = target_header(layout, choice.target, choice.palette.size());
-    if (colours.has_alpha() && !has_alpha(choice.target) && attributes_type >= 0)
+    // TGA 2.0 attributes type 0: no alpha data. Said only where alpha was dropped.
+    if (colours.has_alpha() && tail.attributes_type_at != 0)
         choice.attributes_type = 0;
     return no_error();
 }

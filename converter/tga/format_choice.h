@@ -20,11 +20,13 @@ enum ReformatKind : unsigned {
     reformat_none = 0,
     reformat_alpha = 1,   // 24-bit true colour when every alpha is 255
     reformat_gray = 2,    // 8-bit gray when every pixel is opaque with R = G = B
-    reformat_palette = 4, // 8-bit indices into a map of the image's (at most 256) colours
+    reformat_palette = 4, // 8-bit indices into a 24-bit map of an opaque image's <= 256 colours
     reformat_all = 7,
 };
 
-enum class TargetFormat : std::uint8_t { own, true_colour_24, gray_8, mapped_24, mapped_32 };
+// No 32-bit map: Pillow (9.4, Debian 12) cannot read one, so translucent images keep their
+// own format.
+enum class TargetFormat : std::uint8_t { own, true_colour_24, gray_8, mapped_24 };
 
 // The format a conversion writes, with what it needs to write it.
 struct FormatChoice {
@@ -38,10 +40,10 @@ struct FormatChoice {
 // Reads the input once and finds the smallest representation of its pixels among its own
 // format and those `kinds` allow, each sized by its exact minimal RLE. Another format is
 // considered only when every reader would decode it to the very RGBA pixels of the input:
-// 15- and 16-bit colours, map indices outside the map or alpha that the file says not to
-// use (and that is not 255 everywhere) keep the own format, and so does a file with a
-// postage stamp, which is stored in the image's format and would have to be rewritten in
-// the middle of the areas after the pixels. Ties keep the own format.
+// formats readers disagree on (see RgbaReader), map indices outside the map and alpha that
+// is not 255 everywhere keep the own format, and so does a file with a postage stamp, which
+// is stored in the image's format and would have to be rewritten in the middle of the
+// areas after the pixels. Ties keep the own format.
 Error choose_format(ByteSource& input, unsigned kinds, FormatChoice& choice);
 
 // What kind of pixels a header declares, for reports: "true-colour 32-bit",

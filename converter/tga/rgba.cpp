@@ -19,8 +19,10 @@ Error RgbaReader::open(const Layout& layout, std::span<const std::uint8_t> map_b
     const unsigned bits = h[16];
     map_.clear();
     if (image_class == 3) {
-        kind_ = bits == 8 ? Kind::gray8 : Kind::gray_alpha16;
-        has_alpha_ = bits == 16;
+        if (bits != 8)
+            return unsupported("16-bit gray is read differently by readers");
+        kind_ = Kind::gray8;
+        has_alpha_ = false;
         return no_error();
     }
     if (image_class == 2) {
@@ -35,7 +37,8 @@ Error RgbaReader::open(const Layout& layout, std::span<const std::uint8_t> map_b
         return unsupported("15- and 16-bit colours are read differently by readers");
     kind_ = bits == 8 ? Kind::mapped8 : Kind::mapped16;
     has_alpha_ = entry_bits == 32;
-    first_entry_ = load_u16(&h[3]);
+    if (load_u16(&h[3]) != 0)
+        return unsupported("a map starting after entry 0 is read differently by readers");
     const unsigned entry_bytes = entry_bits / 8;
     const std::size_t length = load_u16(&h[5]);
     if (map_bytes.size() != length * entry_bytes)
@@ -54,10 +57,6 @@ bool RgbaReader::convert(const std::uint8_t* row, std::uint32_t width, Rgba* out
         for (std::uint32_t x = 0; x < width; ++x)
             out[x] = rgba(row[x], row[x], row[x], 0xff);
         return true;
-    case Kind::gray_alpha16:
-        for (std::uint32_t x = 0; x < width; ++x, row += 2)
-            out[x] = rgba(row[0], row[0], row[0], row[1]);
-        return true;
     case Kind::bgr24:
         for (std::uint32_t x = 0; x < width; ++x, row += 3)
             out[x] = rgba(row[2], row[1], row[0], 0xff);
@@ -73,9 +72,9 @@ bool RgbaReader::convert(const std::uint8_t* row, std::uint32_t width, Rgba* out
     const unsigned step = kind_ == Kind::mapped8 ? 1 : 2;
     for (std::uint32_t x = 0; x < width; ++x, row += step) {
         const std::uint32_t index = step == 1 ? row[0] : load_u16(row);
-        if (index < first_entry_ || index - first_entry_ >= map_.size())
+        if (index >= map_.size())
             return false;
-        out[x] = map_[index - first_entry_];
+        out[x] = map_[index];
     }
     return true;
 }

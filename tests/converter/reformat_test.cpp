@@ -125,8 +125,8 @@ std::vector<Case> cases() {
         0);
     add("few colours become a 24-bit map", true_colour(24, 0x00, few), tga::reformat_all, 9, 1, 24,
         8, 0);
-    add("few translucent colours become a 32-bit map", true_colour(32, 0x08, few_translucent),
-        tga::reformat_all, 9, 1, 32, 8, 8);
+    add("few translucent colours keep their format: Pillow reads no 32-bit map",
+        true_colour(32, 0x08, few_translucent), tga::reformat_all, 10, 0, kept, 32, 8);
     add("only the kinds asked for: alpha", true_colour(32, 0x08, grays), tga::reformat_alpha, 10, 0,
         0, 24, 0);
     add("only the kinds asked for: gray", true_colour(24, 0x00, few), tga::reformat_gray, 10, 0,
@@ -155,19 +155,23 @@ std::vector<Case> cases() {
     TgaFile gray_alpha = true_colour(16, 0x08, grays);
     gray_alpha.image_class = 3;
     gray_alpha.pixels = store(gray_alpha, grays);
-    add("opaque 16-bit gray loses its alpha", gray_alpha, tga::reformat_all, 11, 0, 0, 8, 0);
+    add("16-bit gray is read differently by readers", gray_alpha, tga::reformat_all, 11, 0, kept,
+        16, 8);
     TgaFile mapped = true_colour(24, 0x00, few);
     mapped.image_class = 1;
     mapped.pixel_bits = 8;
     mapped.colour_map = true;
-    mapped.cmap_first = 3;
     mapped.cmap_length = 300;
     mapped.pixels.clear();
     for (std::uint32_t i = 0; i < std::uint32_t{mapped.width} * mapped.height; ++i)
         mapped.pixels.push_back(static_cast<std::uint8_t>(3 + (i / 9) % 20));
     add("a map of 300 entries, 20 used, shrinks to them", mapped, tga::reformat_all, 9, 1, 24, 8,
         0);
-    mapped.pixels[5] = 1; // below the first entry: a pixel without a colour
+    mapped.cmap_first = 3;
+    add("a map starting after entry 0 is read differently by readers", mapped, tga::reformat_all, 9,
+        1, 24, 8, 0);
+    mapped.cmap_first = 0;
+    mapped.cmap_length = 10;
     add("an index outside the map keeps the format", mapped, tga::reformat_all, 9, 1, 24, 8, 0);
     TgaFile unused_map = true_colour(32, 0x08, many);
     unused_map.colour_map = true;
@@ -253,7 +257,7 @@ TEST(Reformat, TailIsKeptAndTheAttributesTypeFollowsTheAlpha) {
     };
     const Row rows[] = {
         {"alpha dropped", palette_of(1000, false, false), 0},
-        {"alpha kept in a 32-bit map", palette_of(40, false, true), 3},
+        {"alpha dropped into a map", palette_of(40, false, false), 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -295,12 +299,12 @@ TEST(Reformat, TailIsKeptAndTheAttributesTypeFollowsTheAlpha) {
 }
 
 TEST(Reformat, VerificationRefusesAnOutputThatShowsOtherPixels) {
-    const Bytes in = tga_test::build(true_colour(32, 0x08, palette_of(40, false, true)));
+    const Bytes in = tga_test::build(true_colour(32, 0x08, palette_of(40, false, false)));
     struct Damage {
         const char* name;
         std::size_t at; // from the start of the colour map
     };
-    for (const Damage& damage : {Damage{"a map entry", 5}, Damage{"a pixel", 40 * 4 + 2}}) {
+    for (const Damage& damage : {Damage{"a map entry", 5}, Damage{"a pixel", 40 * 3 + 2}}) {
         SCOPED_TRACE(damage.name);
         tga::MemorySource source(in);
         Bytes out;
