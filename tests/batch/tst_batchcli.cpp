@@ -151,6 +151,7 @@ private slots:
     void reformat_kindsLimitTheFormats_data();
     void reformat_kindsLimitTheFormats();
     void reformat_dryRunShowsWhatWouldChange();
+    void reformat_inPlaceReplacesWithTheNewFormat();
     void usageErrors_exitTwo_data();
     void usageErrors_exitTwo();
     void readme_showsTheHelpWordForWord();
@@ -555,6 +556,22 @@ void TestBatchCli::reformat_dryRunShowsWhatWouldChange() {
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], input + QStringLiteral(": true-colour 24-bit -> grayscale 8-bit"));
     QVERIFY2(lines[1].contains(QStringLiteral(", 1 would change format, ")), qPrintable(lines[1]));
+}
+
+void TestBatchCli::reformat_inPlaceReplacesWithTheNewFormat() {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("bw.tga"));
+    const QString scratch = dir.filePath(QStringLiteral("scratch"));
+    QDir().mkpath(scratch);
+    Copy(CorpusFile(QStringLiteral("image-rs/encoding/black_white.tga")), input);
+    const QByteArray expected = ConverterOutput(input, scratch, {QStringLiteral("--reformat")});
+    QVERIFY(!expected.isEmpty());
+    OpenToEveryone(dir.path());
+    const ProcessResult run =
+        RunBatch({QStringLiteral("--reformat"), QStringLiteral("--in-place"), input});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(ReadBytes(input), expected);
+    QCOMPARE(int(ReadBytes(input)[2]), 11);
 }
 
 void TestBatchCli::usageErrors_exitTwo_data() {
