@@ -34,11 +34,19 @@ QString HelpText(const QCommandLineParser& parser) {
 
 const QString kAllKinds = QStringLiteral("alpha,gray,palette");
 
-// "--reformat" alone means every kind. Past "--" every argument is a path, even this one.
+// "--reformat" alone means every kind. Past "--" every argument is a path, even this one,
+// and after an option that takes a value it is that value ("-o --reformat" names a folder).
 QStringList WithReformatValue(QStringList arguments) {
+    static const QStringList takesValue = {QStringLiteral("-o"), QStringLiteral("--output-folder"),
+                                           QStringLiteral("-e"), QStringLiteral("--extension"),
+                                           QStringLiteral("-j"), QStringLiteral("--jobs")};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QStringLiteral("--"))
             break;
+        if (takesValue.contains(arguments[i])) {
+            ++i;
+            continue;
+        }
         if (arguments[i] == QStringLiteral("--reformat"))
             arguments[i] = QStringLiteral("--reformat=") + kAllKinds;
     }
