@@ -117,7 +117,10 @@ Error choose_format(ByteSource& input, unsigned kinds, FormatChoice& choice) {
 
     const std::uint32_t width = layout.width;
     const std::size_t row_bytes = static_cast<std::size_t>(layout.row_bytes);
-    const std::size_t io_size = std::max<std::size_t>(256 * 1024, row_bytes);
+    // Small files get small buffers, as in encode(): untouched pages would still cost faults.
+    const std::size_t io_size = std::max(
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(input.size(), 4096, 256 * 1024)),
+        row_bytes);
     auto in_buffer = std::make_unique<std::uint8_t[]>(io_size);
     auto row_buffer = std::make_unique<std::uint8_t[]>(row_bytes);
     auto pixels = std::make_unique<Rgba[]>(width);
