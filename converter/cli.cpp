@@ -67,7 +67,7 @@ struct Arguments {
 
 int convert(const Arguments& args) {
     const FileOutcome outcome = convert_file(
-        args.input, args.output, args.reformat ? tga::reformat_all : tga::reformat_none);
+        args.input, args.output, args.reformat ? tga::reformat_default : tga::reformat_none);
     if (outcome.ok())
         return exit_ok;
     return fail(outcome.exit_code, outcome.file, outcome.what, outcome.detail);

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> plain;
     std::vector<std::uint8_t> reformatted;
     check_fixed_point(data, size, tga::reformat_none, plain);
-    check_fixed_point(data, size, tga::reformat_all, reformatted);
+    check_fixed_point(data, size, tga::reformat_default | tga::reformat_palette_alpha, reformatted);
     if (plain.empty() != reformatted.empty() || reformatted.size() > plain.size())
         __builtin_trap(); // the own format is always a candidate
     return 0;

@@ -11,6 +11,8 @@ namespace tga {
 namespace {
 
 constexpr std::uint8_t alpha_bits_mask = 0x0f;
+// TGA 2.0 attributes types 0 to 2 say the alpha field holds nothing to show.
+constexpr std::uint8_t first_useful_attributes_type = 3;
 
 bool is_gray(Rgba p) {
     return red(p) == green(p) && green(p) == blue(p);
@@ -26,16 +28,17 @@ struct Candidate {
 std::array<std::uint8_t, header_size> target_header(const Layout& in, TargetFormat t,
                                                     std::size_t map_length) {
     std::array<std::uint8_t, header_size> h = in.header;
-    const bool mapped = t == TargetFormat::mapped_24;
+    const bool mapped = t == TargetFormat::mapped_24 || t == TargetFormat::mapped_32;
     h[1] = mapped ? 1 : 0;
     h[2] = mapped ? 9 : t == TargetFormat::gray_8 ? 11 : 10;
     h[3] = h[4] = 0; // first entry
     h[5] = static_cast<std::uint8_t>(mapped ? map_length : 0);
     h[6] = static_cast<std::uint8_t>(mapped ? map_length >> 8 : 0);
-    h[7] = mapped ? 24 : 0;
+    h[7] = mapped ? (t == TargetFormat::mapped_32 ? 32 : 24) : 0;
     h[16] = t == TargetFormat::true_colour_24 ? 24 : 8;
-    // Origin bits kept; no new format carries alpha.
-    h[17] = static_cast<std::uint8_t>(h[17] & ~alpha_bits_mask);
+    // Origin bits kept; the alpha bits say what the new pixels carry: 8 in each 32-bit entry.
+    h[17] = static_cast<std::uint8_t>((h[17] & ~alpha_bits_mask) |
+                                      (t == TargetFormat::mapped_32 ? 8 : 0));
     return h;
 }
 
@@ -75,6 +78,7 @@ bool TargetRow::write(const Rgba* pixels, std::uint32_t width, std::uint8_t* out
             out[x] = red(pixels[x]);
         return true;
     case TargetFormat::mapped_24:
+    case TargetFormat::mapped_32:
         for (std::uint32_t x = 0; x < width; ++x) {
             const int index = index_.find(pixels[x]);
             if (index < 0)
@@ -113,7 +117,10 @@ Error choose_format(ByteSource& input, unsigned kinds, FormatChoice& choice) {
                           (kinds & reformat_alpha) && !(image_class == 2 && bits == 24)};
     Candidate gray{TargetFormat::gray_8,
                    (kinds & reformat_gray) && !(image_class == 3 && bits == 8)};
-    Candidate mapped{TargetFormat::mapped_24, (kinds & reformat_palette) != 0};
+    // One set of indices serves both maps; the alpha decides which of them may hold it.
+    const bool maps_alpha = (kinds & reformat_palette_alpha) != 0;
+    Candidate mapped{TargetFormat::mapped_24,
+                     (kinds & (reformat_palette | reformat_palette_alpha)) != 0};
 
     const std::uint32_t width = layout.width;
     const std::size_t row_bytes = static_cast<std::size_t>(layout.row_bytes);
@@ -149,7 +156,7 @@ Error choose_format(ByteSource& input, unsigned kinds, FormatChoice& choice) {
         }
         true_colour.wanted &= opaque;
         gray.wanted &= opaque && all_gray;
-        mapped.wanted &= opaque;
+        mapped.wanted &= opaque || maps_alpha;
         for (std::uint32_t x = 0; mapped.wanted && x < width; ++x) {
             const int index = palette.find_or_add(pixels[x]);
             mapped.wanted = index >= 0;
@@ -181,13 +188,32 @@ Error choose_format(ByteSource& input, unsigned kinds, FormatChoice& choice) {
         return e;
     if (tail.has_postage_stamp)
         return no_error();
+    if (opaque) {
+        mapped.wanted &= (kinds & reformat_palette) != 0;
+    } else {
+        int attributes_type = -1;
+        if (tail.attributes_type_at != 0) {
+            std::uint8_t byte = 0;
+            if (auto e = input.read_at(tail.attributes_type_at, std::span(&byte, 1)))
+                return e;
+            attributes_type = byte;
+        }
+        // Alpha that the file marks as holding nothing is shown by some readers and not by
+        // others; a 32-bit map would declare it, and so show it everywhere.
+        const bool alpha_declared =
+            (layout.header[17] & alpha_bits_mask) != 0 &&
+            (attributes_type < 0 || attributes_type >= first_useful_attributes_type);
+        mapped.wanted &= alpha_declared;
+        mapped.target = TargetFormat::mapped_32;
+    }
 
     const std::uint64_t own_map = layout.pixel_data_offset - header_size - layout.header[0];
     std::uint64_t best = own_map + own_packed;
+    const std::uint64_t entry_bytes = opaque ? 3 : 4;
     const std::pair<const Candidate*, std::uint64_t> totals[] = {
         {&true_colour, true_colour.packed},
         {&gray, gray.packed},
-        {&mapped, palette.size() * std::uint64_t{3} + mapped.packed},
+        {&mapped, palette.size() * entry_bytes + mapped.packed},
     };
     for (const auto& [candidate, total] : totals) {
         if (candidate->wanted && total < best) {
@@ -198,16 +224,20 @@ Error choose_format(ByteSource& input, unsigned kinds, FormatChoice& choice) {
     if (choice.target == TargetFormat::own)
         return no_error();
 
-    if (choice.target == TargetFormat::mapped_24) {
+    if (choice.target == mapped.target) {
         for (unsigned i = 0; i < palette.size(); ++i) {
             const Rgba c = palette.colour(i);
             choice.palette.push_back(c);
             choice.colour_map.insert(choice.colour_map.end(), {blue(c), green(c), red(c)});
+            if (!opaque)
+                choice.colour_map.push_back(alpha(c));
         }
     }
     choice.header = target_header(layout, choice.target, choice.palette.size());
-    // TGA 2.0 attributes type 0: no alpha data. Said only where alpha was dropped.
-    if (colours.has_alpha() && tail.attributes_type_at != 0)
+    // TGA 2.0 attributes type 0: no alpha data. Said only where alpha was dropped; a 32-bit
+    // map keeps the input's alpha, and with it the input's attributes type.
+    if (colours.has_alpha() && choice.target != TargetFormat::mapped_32 &&
+        tail.attributes_type_at != 0)
         choice.attributes_type = 0;
     return no_error();
 }

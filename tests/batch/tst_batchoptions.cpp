@@ -21,10 +21,10 @@ void TestBatchOptions::reformat_data() {
     const QString in = QStringLiteral("in");
     QTest::newRow("not asked") << QStringList{in} << 0u << QString() << QStringList{in};
     QTest::newRow("alone: every kind")
-        << QStringList{QStringLiteral("--reformat"), in} << unsigned(tga::reformat_all) << QString()
+        << QStringList{QStringLiteral("--reformat"), in} << unsigned(tga::reformat_default) << QString()
         << QStringList{in};
     QTest::newRow("after the path") << QStringList{in, QStringLiteral("--reformat")}
-                                    << unsigned(tga::reformat_all) << QString() << QStringList{in};
+                                    << unsigned(tga::reformat_default) << QString() << QStringList{in};
     QTest::newRow("one kind") << QStringList{QStringLiteral("--reformat=gray"), in}
                               << unsigned(tga::reformat_gray) << QString() << QStringList{in};
     QTest::newRow("two kinds, either order")
@@ -39,7 +39,7 @@ void TestBatchOptions::reformat_data() {
     // A kind is only ever given with "=": a word after it is a path.
     QTest::newRow("a path after it")
         << QStringList{QStringLiteral("--reformat"), QStringLiteral("gray")}
-        << unsigned(tga::reformat_all) << QString() << QStringList{QStringLiteral("gray")};
+        << unsigned(tga::reformat_default) << QString() << QStringList{QStringLiteral("gray")};
 }
 
 void TestBatchOptions::reformat() {

@@ -249,7 +249,7 @@ TEST_F(Cli, ReformatAsksForTheSmallestPixelFormat) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     Bytes expected;
-    ASSERT_FALSE(tga::convert_in_memory(tga_test::build(f), expected, tga::reformat_all));
+    ASSERT_FALSE(tga::convert_in_memory(tga_test::build(f), expected, tga::reformat_default));
     EXPECT_EQ(expected[2], 11); // gray
     EXPECT_EQ(tga_test::read_file((dir / "out.tga").string()), expected);
 }

@@ -117,25 +117,34 @@ std::vector<Case> cases() {
     const auto few = palette_of(40, false, false);
     const auto few_translucent = palette_of(40, false, true);
     const auto grays = palette_of(256, true, false);
-    add("opaque 32-bit loses its alpha", true_colour(32, 0x28, many), tga::reformat_all, 10, 0, 0,
-        24, 0);
-    add("opaque gray 32-bit becomes gray", true_colour(32, 0x08, grays), tga::reformat_all, 11, 0,
-        0, 8, 0);
-    add("gray 24-bit becomes gray", true_colour(24, 0x20, grays), tga::reformat_all, 11, 0, 0, 8,
-        0);
-    add("few colours become a 24-bit map", true_colour(24, 0x00, few), tga::reformat_all, 9, 1, 24,
+    const unsigned with_alpha_map = tga::reformat_default | tga::reformat_palette_alpha;
+    add("opaque 32-bit loses its alpha", true_colour(32, 0x28, many), tga::reformat_default, 10, 0,
+        0, 24, 0);
+    add("opaque gray 32-bit becomes gray", true_colour(32, 0x08, grays), tga::reformat_default, 11,
+        0, 0, 8, 0);
+    add("gray 24-bit becomes gray", true_colour(24, 0x20, grays), tga::reformat_default, 11, 0, 0,
         8, 0);
+    add("few colours become a 24-bit map", true_colour(24, 0x00, few), tga::reformat_default, 9, 1,
+        24, 8, 0);
     add("few translucent colours keep their format: Pillow reads no 32-bit map",
-        true_colour(32, 0x08, few_translucent), tga::reformat_all, 10, 0, kept, 32, 8);
+        true_colour(32, 0x08, few_translucent), tga::reformat_default, 10, 0, kept, 32, 8);
+    add("few translucent colours become a 32-bit map when asked",
+        true_colour(32, 0x08, few_translucent), with_alpha_map, 9, 1, 32, 8, 8);
+    add("a 32-bit map alone leaves opaque images alone", true_colour(24, 0x00, few),
+        tga::reformat_palette_alpha, 10, 0, kept, 24, 0);
+    add("a 24-bit map alone leaves translucent images alone",
+        true_colour(32, 0x08, few_translucent), tga::reformat_palette, 10, 0, kept, 32, 8);
+    add("opaque few colours take a 24-bit map, even with both maps allowed",
+        true_colour(32, 0x08, few), with_alpha_map, 9, 1, 24, 8, 0);
     add("only the kinds asked for: alpha", true_colour(32, 0x08, grays), tga::reformat_alpha, 10, 0,
         0, 24, 0);
     add("only the kinds asked for: gray", true_colour(24, 0x00, few), tga::reformat_gray, 10, 0,
         kept, 24, 0);
     add("no kinds", true_colour(32, 0x08, grays), tga::reformat_none, 10, 0, kept, 32, 8);
     add("alpha the descriptor disowns is kept as it is", true_colour(32, 0x00, few_translucent),
-        tga::reformat_all, 10, 0, kept, 32, 0);
+        with_alpha_map, 10, 0, kept, 32, 0);
     add("many translucent colours", true_colour(32, 0x08, palette_of(1000, false, true)),
-        tga::reformat_all, 10, 0, kept, 32, 8);
+        with_alpha_map, 10, 0, kept, 32, 8);
     add(
         "16-bit colours are widened differently by readers",
         [] {
@@ -144,19 +153,19 @@ std::vector<Case> cases() {
             f.pixels.resize(std::size_t{f.width} * f.height * 2);
             return f;
         }(),
-        tga::reformat_all, 10, 0, kept, 16, 1);
+        tga::reformat_default, 10, 0, kept, 16, 1);
     TgaFile two_pixels = true_colour(24, 0x00, few);
     two_pixels.width = 2;
     two_pixels.height = 1;
     two_pixels.pixels = store(two_pixels, [](std::uint32_t i) {
         return Colour{static_cast<std::uint8_t>(i), 2, 3, 255};
     });
-    add("a map costing more than it saves", two_pixels, tga::reformat_all, 10, 0, kept, 24, 0);
+    add("a map costing more than it saves", two_pixels, tga::reformat_default, 10, 0, kept, 24, 0);
     TgaFile gray_alpha = true_colour(16, 0x08, grays);
     gray_alpha.image_class = 3;
     gray_alpha.pixels = store(gray_alpha, grays);
-    add("16-bit gray is read differently by readers", gray_alpha, tga::reformat_all, 11, 0, kept,
-        16, 8);
+    add("16-bit gray is read differently by readers", gray_alpha, tga::reformat_default, 11, 0,
+        kept, 16, 8);
     TgaFile mapped = true_colour(24, 0x00, few);
     mapped.image_class = 1;
     mapped.pixel_bits = 8;
@@ -165,24 +174,24 @@ std::vector<Case> cases() {
     mapped.pixels.clear();
     for (std::uint32_t i = 0; i < std::uint32_t{mapped.width} * mapped.height; ++i)
         mapped.pixels.push_back(static_cast<std::uint8_t>(3 + (i / 9) % 20));
-    add("a map of 300 entries, 20 used, shrinks to them", mapped, tga::reformat_all, 9, 1, 24, 8,
-        0);
+    add("a map of 300 entries, 20 used, shrinks to them", mapped, tga::reformat_default, 9, 1, 24,
+        8, 0);
     mapped.cmap_first = 3;
-    add("a map starting after entry 0 is read differently by readers", mapped, tga::reformat_all, 9,
-        1, 24, 8, 0);
+    add("a map starting after entry 0 is read differently by readers", mapped,
+        tga::reformat_default, 9, 1, 24, 8, 0);
     mapped.cmap_first = 0;
     mapped.cmap_length = 10;
-    add("an index outside the map keeps the format", mapped, tga::reformat_all, 9, 1, 24, 8, 0);
+    add("an index outside the map keeps the format", mapped, tga::reformat_default, 9, 1, 24, 8, 0);
     TgaFile unused_map = true_colour(32, 0x08, many);
     unused_map.colour_map = true;
     unused_map.cmap_length = 4;
-    add("a map beside true colour is kept with its format", unused_map, tga::reformat_all, 10, 1,
-        24, 32, 8);
+    add("a map beside true colour is kept with its format", unused_map, tga::reformat_default, 10,
+        1, 24, 32, 8);
     TgaFile stamped = true_colour(32, 0x08, many);
     stamped.footer = true;
     stamped.extension_area = true;
     stamped.postage_stamp = true;
-    add("a postage stamp keeps the format", stamped, tga::reformat_all, 10, 0, kept, 32, 8);
+    add("a postage stamp keeps the format", stamped, tga::reformat_default, 10, 0, kept, 32, 8);
     return all;
 }
 
@@ -218,12 +227,13 @@ TEST(Reformat, EachImageTakesTheSmallestFormatThatShowsTheSamePixels) {
 }
 
 TEST(Reformat, AllKindsTogetherAreNeverLargerThanAnyAlone) {
+    const unsigned every_kind = tga::reformat_default | tga::reformat_palette_alpha;
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         const Bytes in = tga_test::build(c.file);
         Bytes all;
-        ASSERT_FALSE(tga::convert_in_memory(in, all, tga::reformat_all));
-        for (unsigned kinds : {0u, 1u, 2u, 4u, 3u, 5u, 6u}) {
+        ASSERT_FALSE(tga::convert_in_memory(in, all, every_kind));
+        for (unsigned kinds = 0; kinds < every_kind; ++kinds) {
             Bytes some;
             ASSERT_FALSE(tga::convert_in_memory(in, some, kinds));
             EXPECT_LE(all.size(), some.size()) << "kinds " << kinds;
@@ -247,8 +257,49 @@ TEST(Reformat, MapListsColoursInTheOrderTheyFirstAppear) {
     EXPECT_EQ(Bytes(out.begin() + 20, out.begin() + 29), (Bytes{1, 9, 9, 3, 2, 1, 0, 0, 200}));
 }
 
+// A whole file pinned to the TGA 2.0 tables: header bytes 1 (colour-map type 1), 2 (image
+// type 9, RLE colour-mapped), 3-4 (first entry index 0), 5-6 (map length 3), 7 (entry size
+// 32), 16 (pixel depth 8), 17 (alpha bits 8, origin kept); then the map, each entry stored
+// B, G, R, A; then one raw packet (count - 1 = 11) of the indices.
+TEST(Reformat, ThirtyTwoBitMapFollowsThePublishedTables) {
+    static const Colour colours[] = {{10, 20, 30, 40}, {1, 2, 3, 255}, {200, 100, 50, 0}};
+    TgaFile f = true_colour(32, 0x28, [](std::uint32_t i) { return colours[i % 3]; });
+    f.width = 12;
+    f.height = 1;
+    f.image_id.clear();
+    f.pixels = store(f, [](std::uint32_t i) { return colours[i % 3]; });
+    Bytes out;
+    ASSERT_FALSE(tga::convert_in_memory(tga_test::build(f), out, tga::reformat_palette_alpha));
+    const Bytes expected = {
+        0,  1,  9,  0,  0, 3, 0, 32,  0,  0,   0,   0, 12, 0, 1, 0, 8, 0x28, // header
+        30, 20, 10, 40, 3, 2, 1, 255, 50, 100, 200, 0,                       // map
+        11, 0,  1,  2,  0, 1, 2, 0,   1,  2,   0,   1, 2,                    // pixels
+    };
+    EXPECT_EQ(out, expected);
+}
+
+// An attributes type of 0 to 2 says the alpha is nothing to show: readers differ on whether
+// they show it, so no 32-bit map may declare it.
+TEST(Reformat, AlphaTheAttributesTypeDisownsGetsNoMap) {
+    for (const std::uint8_t attributes_type : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(int{attributes_type});
+        TgaFile f = true_colour(32, 0x08, palette_of(40, false, true));
+        f.footer = true;
+        f.extension_area = true;
+        Bytes in = tga_test::build(f);
+        in[tga_test::read_tail(in).extension + 494] = attributes_type;
+        Bytes out;
+        ASSERT_FALSE(tga::convert_in_memory(in, out, tga::reformat_palette_alpha));
+        EXPECT_EQ(out[2], attributes_type >= 3 ? 9 : 10);
+        EXPECT_EQ(out[tga_test::read_tail(out).extension + 494], attributes_type)
+            << "a kept alpha keeps its attributes type";
+        EXPECT_EQ(rgba_of(out), rgba_of(in));
+    }
+}
+
 // The tail comes along as it does without kinds; only the attributes type says the alpha
-// is gone (TGA 2.0 extension area byte 494: 0, no alpha data).
+// is gone (TGA 2.0 extension area byte 494: 0, no alpha data), or keeps saying what the alpha
+// is where a 32-bit map keeps it.
 TEST(Reformat, TailIsKeptAndTheAttributesTypeFollowsTheAlpha) {
     struct Row {
         const char* name;
@@ -258,6 +309,7 @@ TEST(Reformat, TailIsKeptAndTheAttributesTypeFollowsTheAlpha) {
     const Row rows[] = {
         {"alpha dropped", palette_of(1000, false, false), 0},
         {"alpha dropped into a map", palette_of(40, false, false), 0},
+        {"alpha kept in a 32-bit map", palette_of(40, false, true), 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -270,7 +322,8 @@ TEST(Reformat, TailIsKeptAndTheAttributesTypeFollowsTheAlpha) {
         f.developer_fields = {{7, Bytes{1, 2, 3}}, {9, Bytes{4, 5}}};
         const Bytes in = tga_test::build(f);
         Bytes out;
-        ASSERT_FALSE(tga::convert_in_memory(in, out, tga::reformat_all));
+        ASSERT_FALSE(
+            tga::convert_in_memory(in, out, tga::reformat_default | tga::reformat_palette_alpha));
         ASSERT_NE(out[16], 32);
         const tga_test::Tail a = tga_test::read_tail(in);
         const tga_test::Tail b = tga_test::read_tail(out);
@@ -310,7 +363,7 @@ TEST(Reformat, VerificationRefusesAnOutputThatShowsOtherPixels) {
         Bytes out;
         tga::VectorSink sink(out);
         tga::Conversion conversion;
-        ASSERT_FALSE(tga::encode(source, sink, tga::reformat_all, conversion));
+        ASSERT_FALSE(tga::encode(source, sink, tga::reformat_default, conversion));
         ASSERT_EQ(out[2], 9);
         tga::MemorySource written(out);
         ASSERT_FALSE(tga::verify(source, written, conversion));
@@ -329,6 +382,8 @@ TEST(Reformat, FormatNamesFollowTheHeader) {
         {{0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0}, "grayscale 8-bit"},
         {{0, 1, 9, 0, 0, 2, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0},
          "colour-mapped 8-bit, 24-bit map"},
+        {{0, 1, 9, 0, 0, 2, 0, 32, 0, 0, 0, 0, 1, 0, 1, 0, 8, 8},
+         "colour-mapped 8-bit, 32-bit map"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(tga::pixel_format_name(row.header), row.name);
