@@ -1,6 +1,6 @@
 #include "batch/BatchOptions.h"
 
-#include "tga/format_choice.h"
+#include "reformat_kinds.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,10 +32,13 @@ QString HelpText(const QCommandLineParser& parser) {
     return QStringLiteral("Usage: tarnwick-batch [options] PATH...") + text.mid(lineEnd);
 }
 
-const QString kAllKinds = QStringLiteral("alpha,gray,palette");
+QString FromLatin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-// "--reformat" alone means every kind. Past "--" every argument is a path, even this one,
-// and after an option that takes a value it is that value ("-o --reformat" names a folder).
+// "--reformat" alone means the kinds every common reader reads. Past "--" every argument is a
+// path, even this one, and after an option that takes a value it is that value ("-o --reformat"
+// names a folder).
 QStringList WithReformatValue(QStringList arguments) {
     static const QStringList takesValue = {QStringLiteral("-o"), QStringLiteral("--output-folder"),
                                            QStringLiteral("-e"), QStringLiteral("--extension"),
@@ -48,25 +51,10 @@ QStringList WithReformatValue(QStringList arguments) {
             continue;
         }
         if (arguments[i] == QStringLiteral("--reformat"))
-            arguments[i] = QStringLiteral("--reformat=") + kAllKinds;
+            arguments[i] =
+                QStringLiteral("--reformat=") + FromLatin1(nconvert::default_reformat_kinds);
     }
     return arguments;
-}
-
-// 0 when a kind is unknown or none is named.
-unsigned ReformatKinds(const QString& list) {
-    unsigned kinds = 0;
-    for (const QString& kind : list.split(QLatin1Char(','))) {
-        if (kind == QStringLiteral("alpha"))
-            kinds |= tga::reformat_alpha;
-        else if (kind == QStringLiteral("gray"))
-            kinds |= tga::reformat_gray;
-        else if (kind == QStringLiteral("palette"))
-            kinds |= tga::reformat_palette;
-        else
-            return 0;
-    }
-    return kinds;
 }
 
 } // namespace
@@ -106,10 +94,11 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs
     const QCommandLineOption reformat(
         QStringLiteral("reformat"),
         QStringLiteral("Also let an output take a smaller pixel format that shows the same "
-                       "pixels. KINDS, comma-separated (default: all): alpha (24-bit colour "
-                       "when every alpha is 255), gray (8-bit gray), palette (8-bit colour "
-                       "map of up to 256 colours). Only for programs that read every TGA "
-                       "type."),
+                       "pixels. KINDS, comma-separated (default: alpha,gray,palette): alpha "
+                       "(24-bit colour when every alpha is 255), gray (8-bit gray), palette "
+                       "(8-bit colour map of up to 256 opaque colours), palette-alpha (the "
+                       "same with alpha, in a 32-bit map: Pillow, at least up to 9.4, cannot "
+                       "read these). Only for programs that read every TGA type."),
         QStringLiteral("KINDS"));
     // Help and version are declared here rather than taken from Qt, whose help would
     // also offer Qt's own options, which mean nothing to this program.
@@ -144,11 +133,11 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments, int defaultJobs
         options.extension.remove(0, 1);
     options.jobs = defaultJobs;
     if (parser.isSet(reformat)) {
-        options.reformat = ReformatKinds(parser.value(reformat));
+        options.reformat = nconvert::parse_reformat_kinds(parser.value(reformat).toStdString());
         if (options.reformat == 0)
             return usageError(
-                QStringLiteral("--reformat takes a comma list of alpha, gray and palette, not '%1'")
-                    .arg(parser.value(reformat)));
+                QStringLiteral("--reformat takes a comma list of %1, not '%2'")
+                    .arg(FromLatin1(nconvert::reformat_kind_names), parser.value(reformat)));
     }
 
     if (options.paths.isEmpty())

@@ -150,6 +150,8 @@ private slots:
     void reformat_writesTheConvertersBytesAndNamesBothFormats();
     void reformat_kindsLimitTheFormats_data();
     void reformat_kindsLimitTheFormats();
+    void reformat_alphaMapOnlyWhenNamed_data();
+    void reformat_alphaMapOnlyWhenNamed();
     void reformat_dryRunShowsWhatWouldChange();
     void reformat_inPlaceReplacesWithTheNewFormat();
     void usageErrors_exitTwo_data();
@@ -538,6 +540,50 @@ void TestBatchCli::reformat_kindsLimitTheFormats() {
     QCOMPARE(objects[0][QStringLiteral("format_before")].toString(),
              QStringLiteral("true-colour 24-bit"));
     QCOMPARE(objects[0][QStringLiteral("format_after")].toString(), after);
+}
+
+void TestBatchCli::reformat_alphaMapOnlyWhenNamed_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("after");
+    // Three translucent colours in 32-bit pixels: only a 32-bit map holds them in less.
+    QTest::newRow("default kinds")
+        << QStringLiteral("--reformat") << QStringLiteral("true-colour 32-bit");
+    QTest::newRow("palette-alpha named")
+        << QStringLiteral("--reformat=alpha,gray,palette,palette-alpha")
+        << QStringLiteral("colour-mapped 8-bit, 32-bit map");
+}
+
+// The kinds reach the converter as they are named: the output is nconvert's with the same
+// option, byte for byte.
+void TestBatchCli::reformat_alphaMapOnlyWhenNamed() {
+    QFETCH(QString, option);
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("glass.tga"));
+    const QString scratch = dir.filePath(QStringLiteral("scratch"));
+    QDir().mkpath(scratch);
+    static const char colours[3][4] = {
+        {0x10, 0x20, 0x30, 0x40}, {0x01, 0x02, 0x03, char(0xff)}, {char(0xc8), 0x64, 0x32, 0}};
+    QByteArray pixels;
+    for (int i = 0; i < 40 * 4; ++i)
+        pixels.append(colours[i % 3], 4);
+    TgaLayout layout;
+    layout.bitsPerPixel = 32;
+    layout.descriptor = 8;
+    WriteBytes(input, EncodeTga(layout, 40, 4, pixels));
+    const QByteArray expected = ConverterOutput(input, scratch, {option});
+    QVERIFY(!expected.isEmpty());
+    OpenToEveryone(dir.path());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const ProcessResult run =
+        RunBatch({option, QStringLiteral("--json"), QStringLiteral("-o"), out, input});
+    QCOMPARE(run.exitCode, 0);
+    const QList<QJsonObject> objects = JsonLines(run.out);
+    QCOMPARE(objects.size(), 2);
+    QCOMPARE(objects[0][QStringLiteral("format_before")].toString(),
+             QStringLiteral("true-colour 32-bit"));
+    QCOMPARE(objects[0][QStringLiteral("format_after")].toString(), after);
+    QCOMPARE(ReadBytes(objects[0][QStringLiteral("output")].toString()), expected);
 }
 
 void TestBatchCli::reformat_dryRunShowsWhatWouldChange() {

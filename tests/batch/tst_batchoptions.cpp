@@ -20,16 +20,24 @@ void TestBatchOptions::reformat_data() {
     QTest::addColumn<QStringList>("paths");
     const QString in = QStringLiteral("in");
     QTest::newRow("not asked") << QStringList{in} << 0u << QString() << QStringList{in};
-    QTest::newRow("alone: every kind")
-        << QStringList{QStringLiteral("--reformat"), in} << unsigned(tga::reformat_default) << QString()
-        << QStringList{in};
-    QTest::newRow("after the path") << QStringList{in, QStringLiteral("--reformat")}
-                                    << unsigned(tga::reformat_default) << QString() << QStringList{in};
+    QTest::newRow("alone: the kinds every reader reads")
+        << QStringList{QStringLiteral("--reformat"), in} << unsigned(tga::reformat_default)
+        << QString() << QStringList{in};
+    QTest::newRow("after the path")
+        << QStringList{in, QStringLiteral("--reformat")} << unsigned(tga::reformat_default)
+        << QString() << QStringList{in};
     QTest::newRow("one kind") << QStringList{QStringLiteral("--reformat=gray"), in}
                               << unsigned(tga::reformat_gray) << QString() << QStringList{in};
     QTest::newRow("two kinds, either order")
         << QStringList{QStringLiteral("--reformat=palette,alpha"), in}
         << unsigned(tga::reformat_alpha | tga::reformat_palette) << QString() << QStringList{in};
+    QTest::newRow("the 32-bit map only when named")
+        << QStringList{QStringLiteral("--reformat=alpha,gray,palette,palette-alpha"), in}
+        << unsigned(tga::reformat_default | tga::reformat_palette_alpha) << QString()
+        << QStringList{in};
+    QTest::newRow("the 32-bit map alone")
+        << QStringList{QStringLiteral("--reformat=palette-alpha"), in}
+        << unsigned(tga::reformat_palette_alpha) << QString() << QStringList{in};
     QTest::newRow("a folder named like it")
         << QStringList{QStringLiteral("-o"), QStringLiteral("--reformat"), in} << 0u
         << QStringLiteral("--reformat") << QStringList{in};
