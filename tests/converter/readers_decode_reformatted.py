@@ -4,6 +4,12 @@ readers that share nothing with us: Pillow, ImageMagick and stb_image. Inputs ar
 and images made here that each new format must be chosen for; the test also checks that
 every new format was written at least once, so it cannot pass by changing nothing.
 
+The same inputs go through `--reformat=alpha,gray,palette,palette-alpha` too, whose 32-bit
+colour maps ImageMagick and stb_image must read back identically. Pillow (9.4) refuses
+every 32-bit colour map with "unrecognized raw mode", which is why that kind is never a
+default: the test expects exactly that refusal, so a Pillow that reads them makes it fail
+and compares its pixels, and the warning in the help and the README is then due for review.
+
 usage: readers_decode_reformatted.py NCONVERT STB_RGBA CORPUS_DIR
 Exits 77 (skipped) when a reader is missing.
 """
@@ -15,6 +21,7 @@ import sys
 import tempfile
 
 try:
+    import PIL
     from PIL import Image
 except ImportError:
     print("SKIPPED: Pillow is not installed (python3-pil)")
@@ -66,6 +73,7 @@ def generated_inputs(folder):
         "gray_rgba": ("RGBA", 256, True, lambda k: 255),
         "few_rgb": ("RGB", 40, False, lambda k: 255),
         "few_rgba": ("RGBA", 60, False, lambda k: (k % 5) * 60),
+        "cutout_rgba": ("RGBA", 90, False, lambda k: 0 if k % 4 == 0 else 255),
         "opaque_la": ("LA", 256, True, lambda k: 255),
         "palette": ("P", 30, False, lambda k: 255),
     }
@@ -117,55 +125,139 @@ def read(reader, path):
         return None
 
 
+WITH_ALPHA_MAP = "alpha,gray,palette,palette-alpha"
+PILLOW_REFUSAL = "unrecognized raw mode"
+
+
+def has_32_bit_map(header):
+    return header[1] == 1 and header[7] == 32
+
+
+def pillow_on_32_bit_map(name, path, out):
+    """Failures (0 or 1) of Pillow's expected refusal of our 32-bit colour map."""
+    try:
+        got = pillow(out)
+    except ValueError as error:
+        if str(error) == PILLOW_REFUSAL:
+            return 0
+        print("FAIL %s: Pillow refuses our 32-bit map otherwise than expected: %r" %
+              (name, str(error)))
+        return 1
+    except Exception as error:  # pylint: disable=broad-except
+        print("FAIL %s: Pillow refuses our 32-bit map otherwise than expected: %s: %s" %
+              (name, type(error).__name__, error))
+        return 1
+    expected = read("Pillow", path)
+    print("FAIL %s: Pillow %s reads 32-bit colour maps now (%s): review the help's and the "
+          "README's warning about palette-alpha, then compare its pixels here" %
+          (name, PIL.__version__, "same pixels" if got == expected else "other pixels than in the input"))
+    return 1
+
+
+# A 32-bit colour map by the TGA 2.0 tables: colour-map type 1, image type 9; colour-map
+# specification first entry index 0, length 3, entry size 32; 12 x 1 pixels of depth 8,
+# descriptor 0x28 (top-left origin, 8 alpha bits). Entries are stored B, G, R, A; the pixels
+# are one raw packet (header 0x0b: count - 1 = 11) of indices 0, 1, 2 four times.
+PINNED_32_BIT_MAP = bytes([0, 1, 9, 0, 0, 3, 0, 32, 0, 0, 0, 0, 12, 0, 1, 0, 8, 0x28] +
+                          [30, 20, 10, 40, 3, 2, 1, 255, 50, 100, 200, 0] +
+                          [11] + [0, 1, 2] * 4)
+PINNED_RGBA = bytes([10, 20, 30, 40, 1, 2, 3, 255, 200, 100, 50, 0] * 4)
+
+
+def check_pinned_32_bit_map(tmp):
+    """Failures of the readers on a 32-bit map written by hand from the tables, so that what
+    they are held to is the published format, not our encoder's idea of it."""
+    path = os.path.join(tmp, "pinned_32_bit_map.tga")
+    with open(path, "wb") as f:
+        f.write(PINNED_32_BIT_MAP)
+    failed = 0
+    for reader in ("ImageMagick", "stb_image"):
+        got = read(reader, path)
+        if got != ((12, 1), PINNED_RGBA):
+            print("FAIL pinned 32-bit map: %s shows %r" % (reader, got))
+            failed += 1
+    return failed + pillow_on_32_bit_map("pinned 32-bit map", path, path)
+
+
+def check_outputs(inputs, kinds, tmp):
+    """Converts every input with --reformat[=kinds] and has each reader read both files.
+    Returns failures, matched readings, the new formats written and Pillow's refusals."""
+    failed = checked = refusals = 0
+    formats = set()
+    option = "--reformat" + ("=" + kinds if kinds else "")
+    for i, path in enumerate(inputs):
+        name = os.path.relpath(path, CORPUS) if path.startswith(CORPUS) else \
+            os.path.basename(path)
+        name += " " + option
+        out = os.path.join(tmp, "out%d.tga" % i)
+        if os.path.exists(out):
+            os.unlink(out)
+        run = subprocess.run([NCONVERT, "-c", "1", option, "-o", out, path],
+                             capture_output=True, text=True)
+        if run.returncode != 0:
+            print("FAIL %s: nconvert exited %d: %s" % (name, run.returncode,
+                                                      run.stderr.strip()))
+            failed += 1
+            continue
+        with open(path, "rb") as f:
+            before = f.read(18)
+        with open(out, "rb") as f:
+            after = f.read(18)
+        changed = (before[2] | 8, before[16], before[7]) != (after[2], after[16], after[7])
+        if changed:
+            formats.add((after[2], after[16], after[7] if after[2] == 9 else 0))
+        for reader in READERS:
+            if (reader, os.path.basename(path)) in READER_MISREADS:
+                if changed:
+                    print("FAIL %s: changed format although %s misreads it" % (name, reader))
+                    failed += 1
+                continue
+            if reader == "Pillow" and changed and has_32_bit_map(after):
+                refused = pillow_on_32_bit_map(name, path, out) == 0
+                failed += 0 if refused else 1
+                refusals += 1 if refused else 0
+                continue
+            expected = read(reader, path)
+            if expected is None:
+                continue  # this reader cannot read the input: nothing to keep for it
+            got = read(reader, out)
+            if got is None:
+                print("FAIL %s: %s cannot read our output" % (name, reader))
+                failed += 1
+            elif got != expected:
+                print("FAIL %s: %s shows other pixels in our output (%s)" %
+                      (name, reader, "format changed" if changed else "format kept"))
+                failed += 1
+            else:
+                checked += 1
+    return failed, checked, formats, refusals
+
+
 def main():
     failed = 0
     checked = 0
-    formats = set()
     with tempfile.TemporaryDirectory() as tmp:
+        failed += check_pinned_32_bit_map(tmp)
         inputs = list(corpus_inputs()) + list(generated_inputs(tmp))
-        for i, path in enumerate(inputs):
-            name = os.path.relpath(path, CORPUS) if path.startswith(CORPUS) else \
-                os.path.basename(path)
-            out = os.path.join(tmp, "out%d.tga" % i)
-            run = subprocess.run([NCONVERT, "-c", "1", "--reformat", "-o", out, path],
-                                 capture_output=True, text=True)
-            if run.returncode != 0:
-                print("FAIL %s: nconvert exited %d: %s" % (name, run.returncode,
-                                                          run.stderr.strip()))
+        wanted = {
+            "": {(10, 24, 0), (11, 8, 0), (9, 8, 24)},
+            WITH_ALPHA_MAP: {(10, 24, 0), (11, 8, 0), (9, 8, 24), (9, 8, 32)},
+        }
+        for kinds, formats_wanted in wanted.items():
+            bad, good, formats, refusals = check_outputs(inputs, kinds, tmp)
+            failed += bad
+            checked += good
+            for missing in sorted(formats_wanted - formats):
+                print("FAIL --reformat=%s: no input was written as type %d, %d-bit, map %d" %
+                      ((kinds or "(default)",) + missing))
                 failed += 1
-                continue
-            with open(path, "rb") as f:
-                before = f.read(18)
-            with open(out, "rb") as f:
-                after = f.read(18)
-            changed = (before[2] | 8, before[16], before[7]) != (after[2], after[16], after[7])
-            if changed:
-                formats.add((after[2], after[16], after[7] if after[2] == 9 else 0))
-            for reader in READERS:
-                if (reader, os.path.basename(path)) in READER_MISREADS:
-                    if changed:
-                        print("FAIL %s: changed format although %s misreads it" % (name, reader))
-                        failed += 1
-                    continue
-                expected = read(reader, path)
-                if expected is None:
-                    continue  # this reader cannot read the input: nothing to keep for it
-                got = read(reader, out)
-                if got is None:
-                    print("FAIL %s: %s cannot read our output" % (name, reader))
-                    failed += 1
-                elif got != expected:
-                    print("FAIL %s: %s shows other pixels in our output (%s)" %
-                          (name, reader, "format changed" if changed else "format kept"))
-                    failed += 1
-                else:
-                    checked += 1
-    wanted = {(10, 24, 0), (11, 8, 0), (9, 8, 24)}
-    for missing in sorted(wanted - formats):
-        print("FAIL: no input was written as type %d, %d-bit, map %d" % missing)
-        failed += 1
-    print("%d readings matched, %d failed; new formats written: %s" %
-          (checked, failed, sorted(formats)))
+            for unasked in sorted(formats - formats_wanted):
+                print("FAIL --reformat=%s: an input was written as type %d, %d-bit, map %d" %
+                      ((kinds or "(default)",) + unasked))
+                failed += 1
+            print("--reformat=%s: new formats written: %s; Pillow refused %d 32-bit maps as "
+                  "expected" % (kinds or "(default)", sorted(formats), refusals))
+    print("%d readings matched, %d failed" % (checked, failed))
     return 1 if failed or checked == 0 else 0
 
 
