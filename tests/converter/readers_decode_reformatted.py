@@ -154,8 +154,8 @@ def pillow_on_32_bit_map(name, path, out):
     return 1
 
 
-# A 32-bit colour map by the TGA 2.0 tables: colour-map type 1, image type 9; colour-map
-# specification first entry index 0, length 3, entry size 32; 12 x 1 pixels of depth 8,
+# A 32-bit colour map by the TGA 2.0 tables: colour-map type 1, image type 9; the map's
+# first entry index 0, length 3, entry size 32; 12 x 1 pixels of depth 8,
 # descriptor 0x28 (top-left origin, 8 alpha bits). Entries are stored B, G, R, A; the pixels
 # are one raw packet (header 0x0b: count - 1 = 11) of indices 0, 1, 2 four times.
 PINNED_32_BIT_MAP = bytes([0, 1, 9, 0, 0, 3, 0, 32, 0, 0, 0, 0, 12, 0, 1, 0, 8, 0x28] +
