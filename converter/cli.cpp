@@ -2,11 +2,14 @@
 
 #include "convert_file.h"
 #include "failure_line.h"
+#include "reformat_kinds.h"
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string>
+#include <string_view>
 
 #ifndef NCONVERT_VERSION
 #define NCONVERT_VERSION "0"
@@ -16,7 +19,7 @@ namespace nconvert {
 namespace {
 
 constexpr const char* help_text =
-    "usage: nconvert [-c 1] -o OUTPUT INPUT\n"
+    "usage: nconvert [-c 1] [--reformat[=KINDS]] -o OUTPUT INPUT\n"
     "\n"
     "Writes the TGA image INPUT again as OUTPUT with run-length-encoded pixel data.\n"
     "Every packet stays within its scan line and the packets of each line are the\n"
@@ -26,6 +29,19 @@ constexpr const char* help_text =
     "\n"
     "  -c 1        compression: 1 is run-length encoding, the only one offered\n"
     "  -o OUTPUT   output file, taken literally; it must not exist yet\n"
+    "  --reformat[=KINDS]\n"
+    "              also allow another pixel format where it is smaller and every\n"
+    "              pixel stays the same. KINDS, comma-separated (default:\n"
+    "              alpha,gray,palette):\n"
+    "                alpha          24-bit colour when all alpha is 255\n"
+    "                gray           8-bit gray\n"
+    "                palette        8-bit colour-mapped (type 9), 24-bit map, for\n"
+    "                               up to 256 opaque colours\n"
+    "                palette-alpha  the same with a 32-bit map, for up to 256\n"
+    "                               colours with alpha; Pillow (at least up to\n"
+    "                               9.4) cannot read these files\n"
+    "              Not every program reads every TGA type: use it only when\n"
+    "              yours do.\n"
     "  --help      this text\n"
     "  --version   the version\n"
     "\n"
@@ -56,10 +72,11 @@ int usage_error(const char* reason) {
 struct Arguments {
     const char* input = nullptr;
     const char* output = nullptr;
+    unsigned reformat_kinds = 0; // tga::ReformatKind flags
 };
 
 int convert(const Arguments& args) {
-    const FileOutcome outcome = convert_file(args.input, args.output);
+    const FileOutcome outcome = convert_file(args.input, args.output, args.reformat_kinds);
     if (outcome.ok())
         return exit_ok;
     return fail(outcome.exit_code, outcome.file, outcome.what, outcome.detail);
@@ -90,6 +107,20 @@ int parse_and_convert(int argc, char** argv) {
         if (std::strcmp(arg, "--version") == 0) {
             std::fputs("nconvert " NCONVERT_VERSION "\n", stdout);
             return exit_ok;
+        }
+        const std::string_view option(arg);
+        if (option == "--reformat" || option.starts_with("--reformat=")) {
+            if (args.reformat_kinds != 0)
+                return usage_error("--reformat given twice");
+            const std::string_view list = option == "--reformat"
+                                              ? default_reformat_kinds
+                                              : option.substr(std::strlen("--reformat="));
+            args.reformat_kinds = parse_reformat_kinds(list);
+            if (args.reformat_kinds == 0)
+                return usage_error(
+                    ("--reformat takes a comma list of " + std::string(reformat_kind_names))
+                        .c_str());
+            continue;
         }
         const bool is_c = std::strcmp(arg, "-c") == 0;
         const bool is_o = std::strcmp(arg, "-o") == 0;

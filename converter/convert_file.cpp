@@ -29,10 +29,15 @@ ExitCode exit_code_for(tga::ErrorCode code) {
 }
 
 FileOutcome failure(ExitCode code, const char* file, const char* what, std::string detail) {
-    return FileOutcome{code, file, what, std::move(detail), 0, 0};
+    FileOutcome outcome;
+    outcome.exit_code = code;
+    outcome.file = file;
+    outcome.what = what;
+    outcome.detail = std::move(detail);
+    return outcome;
 }
 
-FileOutcome convert_paths(const char* input_path, const char* output_path) {
+FileOutcome convert_paths(const char* input_path, const char* output_path, unsigned kinds) {
     InputFile input;
     if (!input.open(input_path))
         return failure(exit_cannot_read, input_path, "cannot read", input.error_text());
@@ -44,7 +49,7 @@ FileOutcome convert_paths(const char* input_path, const char* output_path) {
         return failure(exit_cannot_write, output_path, "cannot write", output.error_text());
 
     tga::Conversion conversion;
-    tga::Error e = tga::encode(input, output, conversion);
+    tga::Error e = tga::encode(input, output, kinds, conversion);
     if (!e)
         e = tga::verify(input, output, conversion);
     if (e) {
@@ -59,14 +64,16 @@ FileOutcome convert_paths(const char* input_path, const char* output_path) {
     FileOutcome done;
     done.input_size = input.size();
     done.output_size = written;
+    done.format_before = tga::pixel_format_name(conversion.layout.header);
+    done.format_after = tga::pixel_format_name(conversion.format.header);
     return done;
 }
 
 } // namespace
 
-FileOutcome convert_file(const char* input_path, const char* output_path) {
+FileOutcome convert_file(const char* input_path, const char* output_path, unsigned reformat_kinds) {
     try {
-        return convert_paths(input_path, output_path);
+        return convert_paths(input_path, output_path, reformat_kinds);
     } catch (const std::bad_alloc&) {
         // Everything the attempt allocated is released by now, and its output discarded.
         return failure(exit_internal, input_path, "internal error", "out of memory");

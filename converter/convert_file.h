@@ -18,12 +18,16 @@ struct FileOutcome {
     std::string detail; // the reason, possibly empty
     std::uint64_t input_size = 0;
     std::uint64_t output_size = 0;
+    // The pixel formats the input and the output declare (tga::pixel_format_name), on success.
+    std::string format_before;
+    std::string format_after;
 
     bool ok() const { return exit_code == exit_ok; }
 };
 
 // Reads input, encodes, verifies and makes output appear complete or not at all. Never
-// replaces an existing output.
-FileOutcome convert_file(const char* input, const char* output);
+// replaces an existing output. `reformat_kinds` (tga::ReformatKind flags) lets the output
+// take another pixel format where that is smaller and shows the same pixels.
+FileOutcome convert_file(const char* input, const char* output, unsigned reformat_kinds = 0);
 
 } // namespace nconvert

@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev   # converter tests and benchmarks
     clang libclang-rt-14-dev        # the converter's fuzzer
     python3 python3-pil             # an independent TGA decoder to check our output
+    libstb-dev                      # stb_image, a third reader of --reformat outputs
     xvfb xauth x11-utils            # the program in a real window, without a screen
     xdotool imagemagick             # clicks and screenshots in that window
     lintian desktop-file-utils      # checks of the Debian package, its menu entry,

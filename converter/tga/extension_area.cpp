@@ -73,12 +73,17 @@ Error plan_extension_area(ByteSource& source, const TailBounds& tail, std::uint6
 
     const auto owner = static_cast<std::uint32_t>(plan.kept.size());
     plan.kept.push_back({ext, room, AreaKind::extension_area});
+    if (room > extension_field::attributes_type)
+        plan.attributes_type_at = ext + extension_field::attributes_type;
     for (const OffsetField& field : offset_fields) {
         if (field.position + 4 > room)
             continue; // a short non-standard area ends before this field
         const std::uint32_t value = load_u32(&area[field.position]);
         if (value == 0)
             continue;
+        // Any stamp counts, even one whose offset is kept as it is: it is stored in the
+        // image's pixel format, which a change of format would leave it contradicting.
+        plan.has_postage_stamp |= field.target == Target::postage_stamp;
         if (!standard && !tail.starts_in(value)) {
             plan.unmoved_offsets.push_back(value);
             continue;

@@ -174,12 +174,27 @@ Error plan_tail(ByteSource& source, std::uint64_t pixel_data_end, const ImageSha
 
 Error write_tail(ByteSource& source, const TailPlan& plan, std::int64_t delta,
                  std::span<const std::uint64_t> row_offsets, BufferedWriter& out,
-                 std::span<std::uint8_t> scratch) {
+                 std::span<std::uint8_t> scratch, int attributes_type) {
     if (auto e = check_unmoved(plan, delta))
         return e;
+    if (attributes_type >= 0 && plan.attributes_type_at == 0)
+        return {ErrorCode::write_failed, "internal: no attributes type to replace"};
+    // The attributes type byte lies inside the extension area, between two patches or after
+    // the last: copying around it keeps every other byte as it is.
+    auto copy = [&](std::uint64_t from, std::uint64_t to) -> Error {
+        const std::uint64_t at = plan.attributes_type_at;
+        if (attributes_type < 0 || at < from || at >= to)
+            return copy_range(source, from, to, out, scratch);
+        if (auto e = copy_range(source, from, at, out, scratch))
+            return e;
+        const auto byte = static_cast<std::uint8_t>(attributes_type);
+        if (auto e = out.write(&byte, 1))
+            return e;
+        return copy_range(source, at + 1, to, out, scratch);
+    };
     std::uint64_t pos = plan.begin;
     for (const TailPatch& patch : plan.patches) {
-        if (auto e = copy_range(source, pos, patch.offset, out, scratch))
+        if (auto e = copy(pos, patch.offset))
             return e;
         std::uint8_t bytes[4];
         if (patch.is_scan_line_table) {
@@ -202,7 +217,7 @@ Error write_tail(ByteSource& source, const TailPlan& plan, std::int64_t delta,
         }
         pos = patch.offset + plan.patch_length(patch);
     }
-    return copy_range(source, pos, plan.end, out, scratch);
+    return copy(pos, plan.end);
 }
 
 } // namespace tga

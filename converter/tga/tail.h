@@ -66,6 +66,10 @@ struct TailPlan {
     // Offsets of an extension area with a non-standard size that point outside the tail:
     // metadata readers ignore, kept as it is.
     std::vector<std::uint32_t> unmoved_offsets;
+    // Where the extension area's attributes type byte is, 0 when the area is too short to
+    // hold it (or absent). A change of pixel format that drops alpha must say so there too.
+    std::uint64_t attributes_type_at = 0;
+    bool has_postage_stamp = false;
 
     std::uint64_t patch_length(const TailPatch& p) const {
         return p.is_scan_line_table ? std::uint64_t{scan_lines} * 4 : 4;
@@ -86,9 +90,10 @@ Error plan_tail(ByteSource& source, std::uint64_t pixel_data_end, const ImageSha
                 TailPlan& plan);
 
 // Copies the tail with offsets moved by `delta` and the scan-line table rebuilt from
-// `row_offsets` (output offsets of each row in stored order).
+// `row_offsets` (output offsets of each row in stored order). `attributes_type`, when given,
+// replaces the extension area's attributes type byte (the plan must have one).
 Error write_tail(ByteSource& source, const TailPlan& plan, std::int64_t delta,
                  std::span<const std::uint64_t> row_offsets, BufferedWriter& out,
-                 std::span<std::uint8_t> scratch);
+                 std::span<std::uint8_t> scratch, int attributes_type = -1);
 
 } // namespace tga

@@ -1,5 +1,7 @@
 #include "batch/BatchOptions.h"
 
+#include "reformat_kinds.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -23,9 +25,11 @@ ParsedCommandLine printed(const QString& text) {
 }
 
 // Qt names the program by the path it was started with; the help names it as users type it.
+// Qt has no options whose value may be left out, so the help shows --reformat's as they are.
 QString HelpText(const QCommandLineParser& parser) {
     QString text = parser.helpText();
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    text.replace(QStringLiteral("--reformat <KINDS>"), QStringLiteral("--reformat[=KINDS]"));
     return QStringLiteral("Usage: tarnwick-batch [options] [PATH...]") + text.mid(lineEnd);
 }
 
@@ -52,6 +56,33 @@ QByteArray argumentBytes(const QString& text, const QList<QByteArray>& arguments
             return arguments[index];
     }
     return QFile::encodeName(text);
+}
+
+QString FromLatin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// "--reformat" alone means the kinds every common reader reads. Past "--" every argument is a
+// path, even this one, and after an option that takes a value it is that value ("-o --reformat"
+// names a folder).
+QStringList WithReformatValue(QStringList arguments) {
+    static const QStringList takesValue = {QStringLiteral("-o"), QStringLiteral("--output-folder"),
+                                           QStringLiteral("-e"), QStringLiteral("--extension"),
+                                           QStringLiteral("-j"), QStringLiteral("--jobs"),
+                                           QStringLiteral("--files-from"),
+                                           QStringLiteral("--shard")};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QStringLiteral("--"))
+            break;
+        if (takesValue.contains(arguments[i])) {
+            ++i;
+            continue;
+        }
+        if (arguments[i] == QStringLiteral("--reformat"))
+            arguments[i] =
+                QStringLiteral("--reformat=") + FromLatin1(nconvert::default_reformat_kinds);
+    }
+    return arguments;
 }
 
 } // namespace
@@ -103,6 +134,15 @@ ParsedCommandLine ParseCommandLine(const QList<QByteArray>& rawArguments, int de
         QStringLiteral("Take only share K (0 to N-1) of N, split by a hash of each path, for N "
                        "machines or jobs given the same inputs."),
         QStringLiteral("K/N"));
+    const QCommandLineOption reformat(
+        QStringLiteral("reformat"),
+        QStringLiteral("Also let an output take a smaller pixel format that shows the same "
+                       "pixels. KINDS, comma-separated (default: alpha,gray,palette): alpha "
+                       "(24-bit colour when every alpha is 255), gray (8-bit gray), palette "
+                       "(8-bit colour map of up to 256 opaque colours), palette-alpha (the "
+                       "same with alpha, in a 32-bit map: Pillow, at least up to 9.4, cannot "
+                       "read these). Only for programs that read every TGA type."),
+        QStringLiteral("KINDS"));
     // Help and version are declared here rather than taken from Qt, whose help would
     // also offer Qt's own options, which mean nothing to this program.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
@@ -110,12 +150,12 @@ ParsedCommandLine ParseCommandLine(const QList<QByteArray>& rawArguments, int de
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version."));
     parser.addOptions({outputFolder, inPlace, extension, jobs, dryRun, json, quiet, filesFrom,
-                       nullSeparated, shard, help, version});
+                       nullSeparated, shard, reformat, help, version});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("TGA files, or folders to walk."),
                                  QStringLiteral("PATH..."));
 
-    if (!parser.parse(arguments))
+    if (!parser.parse(WithReformatValue(arguments)))
         return usageError(parser.errorText());
     if (parser.isSet(help))
         return printed(HelpText(parser));
@@ -136,6 +176,13 @@ ParsedCommandLine ParseCommandLine(const QList<QByteArray>& rawArguments, int de
     if (options.extension.startsWith(QLatin1Char('.')))
         options.extension.remove(0, 1);
     options.jobs = defaultJobs;
+    if (parser.isSet(reformat)) {
+        options.reformat = nconvert::parse_reformat_kinds(parser.value(reformat).toStdString());
+        if (options.reformat == 0)
+            return usageError(
+                QStringLiteral("--reformat takes a comma list of %1, not '%2'")
+                    .arg(FromLatin1(nconvert::reformat_kind_names), parser.value(reformat)));
+    }
 
     options.filesFrom = argumentBytes(parser.value(filesFrom), rawArguments);
     options.nullSeparated = parser.isSet(nullSeparated);

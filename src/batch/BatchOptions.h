@@ -20,6 +20,7 @@ struct BatchOptions {
     QByteArray filesFrom;       // a list of paths to take as well; "-" is standard input
     bool nullSeparated = false; // the list's paths end in NUL bytes, not newlines
     Shard shard;
+    unsigned reformat = 0; // tga::ReformatKind flags; 0: every output keeps its input's format
 };
 
 // What the command line asks for: a run, or text to print and an exit status (help,

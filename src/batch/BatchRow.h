@@ -29,8 +29,12 @@ struct BatchRow {
     QByteArray failedPath; // the file the failure is about: the input or the output
     QString failureClass;
     QString reason;
+    // The pixel formats of input and result, when the run may change them (--reformat).
+    QString formatBefore;
+    QString formatAfter;
 
     bool failed() const { return status == Status::Failed; }
+    bool formatChanged() const { return formatBefore != formatAfter; }
 };
 
 // A row for `job` that says nothing yet of how it ended.

@@ -46,6 +46,17 @@ public:
         row_.status = BatchRow::Status::Interrupted;
         return row_;
     }
+    // Only a run that may change formats names them, so other runs report as they always did.
+    void formats(unsigned reformat, const std::string& before, const std::string& after) {
+        if (reformat == 0)
+            return;
+        row_.formatBefore = QString::fromStdString(before);
+        row_.formatAfter = QString::fromStdString(after);
+    }
+    void formats(unsigned reformat, const tga::Conversion& c, bool kept) {
+        formats(reformat, tga::pixel_format_name(c.layout.header),
+                tga::pixel_format_name(kept ? c.layout.header : c.format.header));
+    }
     BatchRow done(BatchRow::Status status, std::uint64_t before, std::uint64_t after) {
         row_.status = status;
         row_.file.sizeBefore = static_cast<qint64>(before);
@@ -84,7 +95,8 @@ BatchRow codecFailure(RowBuilder& row, const tga::Error& e, const QByteArray& pa
     return row.failed(path, tga::code_name(e.code), e.detail);
 }
 
-BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& stop) {
+BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& stop,
+                unsigned reformat) {
     RowBuilder row(job);
     nconvert::InputFile source;
     if (!source.open(job.input.constData()))
@@ -93,13 +105,15 @@ BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& 
         return row.failed(job.output, "cannot write", "file already exists");
     CountingSink sink(stop);
     tga::Conversion conversion;
-    if (const tga::Error e = tga::encode(source, sink, conversion)) {
+    if (const tga::Error e = tga::encode(source, sink, reformat, conversion)) {
         if (e.code == tga::ErrorCode::write_failed)
             return row.interrupted();
         return row.failed(job.input, tga::code_name(e.code), e.detail);
     }
     const auto status = statusFor(source.size(), sink.size());
-    if (mode == ReduceMode::InPlace && status != BatchRow::Status::Reduced)
+    const bool kept = mode == ReduceMode::InPlace && status != BatchRow::Status::Reduced;
+    row.formats(reformat, conversion, kept);
+    if (kept)
         return row.done(BatchRow::Status::Kept, source.size(), source.size());
     return row.done(status, source.size(), sink.size());
 }
@@ -140,7 +154,7 @@ bool changedSince(const char* path, const struct stat& original) {
 // output and failure texts, so the bytes are the nconvert command's; besides, the output
 // is not kept when the input changed while it was read (it would be a mix of two files)
 // or when the run is asked to stop.
-BatchRow toNewFile(const ReduceJob& job, const std::atomic<bool>& stop) {
+BatchRow toNewFile(const ReduceJob& job, const std::atomic<bool>& stop, unsigned reformat) {
     RowBuilder row(job);
     const char* input = job.input.constData();
     const char* outputPath = job.output.constData();
@@ -157,7 +171,7 @@ BatchRow toNewFile(const ReduceJob& job, const std::atomic<bool>& stop) {
         return row.failed(job.output, "cannot write", output.error_text());
     StoppableOutput sink(output, stop);
     tga::Conversion conversion;
-    tga::Error e = tga::encode(source, sink, conversion);
+    tga::Error e = tga::encode(source, sink, reformat, conversion);
     if (!e)
         e = tga::verify(source, sink, conversion);
     if (e) {
@@ -179,10 +193,11 @@ BatchRow toNewFile(const ReduceJob& job, const std::atomic<bool>& stop) {
     const std::uint64_t written = output.size();
     if (!output.commit())
         return row.failed(job.output, "cannot write", output.error_text());
+    row.formats(reformat, conversion, false);
     return row.done(statusFor(source.size(), written), source.size(), written);
 }
 
-BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop) {
+BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop, unsigned reformat) {
     RowBuilder row(job);
     const std::string target = realPathOf(job.input.toStdString());
     nconvert::InputFile source;
@@ -195,13 +210,14 @@ BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop) {
     if (!staged.create(folderOf(target)))
         return row.failed(job.input, "cannot write", staged.error_text());
     tga::Conversion conversion;
-    tga::Error e = tga::encode(source, staged, conversion);
+    tga::Error e = tga::encode(source, staged, reformat, conversion);
     if (!e)
         e = tga::verify(source, staged, conversion);
     if (e)
         return codecFailure(row, e, job.input, staged);
     const std::uint64_t before = source.size();
     const std::uint64_t after = staged.size();
+    row.formats(reformat, conversion, after >= before);
     if (after >= before)
         return row.done(BatchRow::Status::Kept, before, before);
     // Another program may have saved the file while it was read: replacing it now would
@@ -219,11 +235,12 @@ BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop) {
 } // namespace
 
 BatchRow ReduceFile(const ReduceJob& job, ReduceMode mode, bool dryRun_,
-                    const std::atomic<bool>& stop) {
+                    const std::atomic<bool>& stop, unsigned reformat) {
     try {
         if (dryRun_)
-            return dryRun(job, mode, stop);
-        return mode == ReduceMode::InPlace ? inPlace(job, stop) : toNewFile(job, stop);
+            return dryRun(job, mode, stop, reformat);
+        return mode == ReduceMode::InPlace ? inPlace(job, stop, reformat)
+                                           : toNewFile(job, stop, reformat);
     } catch (const std::bad_alloc&) {
         // As the converter reports it: everything the attempt held is released by now.
         return RowBuilder(job).failed(job.input, "internal error", "out of memory");

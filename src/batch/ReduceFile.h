@@ -19,5 +19,7 @@ enum class ReduceMode {
 // read. A dry run encodes into a counter: every row is still decoded against its input,
 // but nothing is created anywhere. Safe to call from several threads at once; `stop`
 // abandons the file in flight, whose output then never appears.
+// `reformat` (tga::ReformatKind flags) lets the result take a smaller pixel format, as
+// `nconvert --reformat` does with the same kinds; the row then names both formats.
 BatchRow ReduceFile(const ReduceJob& job, ReduceMode mode, bool dryRun,
-                    const std::atomic<bool>& stop);
+                    const std::atomic<bool>& stop, unsigned reformat = 0);

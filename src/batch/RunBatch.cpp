@@ -137,7 +137,8 @@ int RunBatch(const BatchOptions& options, const std::atomic<bool>& stop, int pro
     if (!output.usable)
         return kExitUsage;
     RunReport report(
-        ReportStyle{options.json, options.quiet, showProgress, options.dryRun, progressColumns},
+        ReportStyle{options.json, options.quiet, showProgress, options.dryRun,
+                    options.reformat != 0, progressColumns},
         out, err);
     if (showProgress && !options.quiet && options.filesFrom.isEmpty())
         report.setExpected(countInputs(options, output.folder, stop));
@@ -145,7 +146,7 @@ int RunBatch(const BatchOptions& options, const std::atomic<bool>& stop, int pro
     const ReduceMode mode = options.inPlace ? ReduceMode::InPlace : ReduceMode::NewFile;
     OutputNaming naming(mode, options.outputFolder, !options.dryRun);
     WorkerPool pool(options.jobs, stop, [&](const ReduceJob& job) {
-        report.add(ReduceFile(job, mode, options.dryRun, stop));
+        report.add(ReduceFile(job, mode, options.dryRun, stop, options.reformat));
     });
 
     walkAll(options, options.filesFrom.isEmpty() ? nullptr : &list, output.folder,

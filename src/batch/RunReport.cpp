@@ -67,6 +67,9 @@ void RunReport::add(const BatchRow& row) {
         failureLine(row);
     if (style_.json && row.status != BatchRow::Status::Interrupted)
         jsonRow(row);
+    else if (!style_.json && style_.reformat && style_.dryRun && !style_.quiet &&
+             row.formatChanged())
+        formatChangeLine(row);
     drawProgress(false);
 }
 
@@ -92,10 +95,22 @@ void RunReport::jsonRow(const BatchRow& row) {
     } else {
         object.insert(QStringLiteral("size_before"), double(row.file.sizeBefore));
         object.insert(QStringLiteral("size_after"), double(row.file.sizeAfter.value_or(0)));
+        if (style_.reformat) {
+            object.insert(QStringLiteral("format_before"), row.formatBefore);
+            object.insert(QStringLiteral("format_after"), row.formatAfter);
+        }
     }
     writeLine(out_, QJsonDocument(object).toJson(QJsonDocument::Compact));
     // A script reading the rows acts on each file as it is done, not when a buffer fills.
     std::fflush(out_);
+}
+
+// What a dry run would change besides the encoding, one file a line.
+void RunReport::formatChangeLine(const BatchRow& row) {
+    clearProgress();
+    writeLine(out_, QStringLiteral("%1: %2 -> %3")
+                        .arg(row.file.input, row.formatBefore, row.formatAfter)
+                        .toLocal8Bit());
 }
 
 void RunReport::drawProgress(bool force) {
@@ -154,6 +169,8 @@ void RunReport::finish(bool interrupted) {
             {QStringLiteral("seconds"), static_cast<double>(clock_.elapsed()) / 1000.0},
             {QStringLiteral("dry_run"), style_.dryRun},
             {QStringLiteral("interrupted"), interrupted}};
+        if (style_.reformat)
+            summary.insert(QStringLiteral("format_changed"), toJson(t.formatChanged));
         writeLine(out_, QJsonDocument(summary).toJson(QJsonDocument::Compact));
     }
     if (!style_.quiet && !style_.json) {
@@ -163,6 +180,11 @@ void RunReport::finish(bool interrupted) {
         line += QStringLiteral("%1 reduced").arg(t.reduced);
         if (t.notSmaller > 0)
             line += QStringLiteral(", %1 not smaller").arg(t.notSmaller);
+        if (style_.reformat)
+            line += QStringLiteral(", %1 %2 format")
+                        .arg(t.formatChanged)
+                        .arg(style_.dryRun ? QStringLiteral("would change")
+                                           : QStringLiteral("changed"));
         line += QStringLiteral(", %1 kept, %2 failed; %3 -> %4 (%5% saved)")
                     .arg(t.kept)
                     .arg(t.failed)

@@ -13,6 +13,7 @@ struct ReportStyle {
     bool quiet = false;    // failure lines only
     bool progress = false; // the redrawn line on `err` (a terminal)
     bool dryRun = false;
+    bool reformat = false; // formats are reported: per row, in the summary, on a dry run
     int columns = 80; // the progress line is cut to fit, so it never wraps
 };
 
@@ -32,6 +33,7 @@ public:
 private:
     void failureLine(const BatchRow& row);
     void jsonRow(const BatchRow& row);
+    void formatChangeLine(const BatchRow& row);
     void drawProgress(bool force);
     void clearProgress();
 

@@ -19,6 +19,8 @@ void RunTally::add(const BatchRow& row) {
         ++interrupted;
         return;
     }
+    if (row.formatChanged())
+        ++formatChanged;
     bytesBefore += static_cast<std::uint64_t>(row.file.sizeBefore);
     bytesAfter += static_cast<std::uint64_t>(row.file.sizeAfter.value_or(row.file.sizeBefore));
 }

@@ -14,6 +14,7 @@ struct RunTally {
     std::uint64_t interrupted = 0;
     std::uint64_t bytesBefore = 0;
     std::uint64_t bytesAfter = 0;
+    std::uint64_t formatChanged = 0; // results in another pixel format than their input
 
     void add(const BatchRow& row);
     // Percent of bytesBefore saved; 0 when nothing came through.

@@ -66,11 +66,13 @@ qint64 StartBatch(const QStringList& arguments, const QString& stdoutFile) {
     return pid;
 }
 
-QByteArray ConverterOutput(const QString& input, const QString& scratchFolder) {
+QByteArray ConverterOutput(const QString& input, const QString& scratchFolder,
+                           const QStringList& options) {
     const QString output = scratchFolder + QStringLiteral("/converter-output.tga");
     QFile::remove(output);
-    QProcess::execute(QStringLiteral(NCONVERT_PATH), {QStringLiteral("-c"), QStringLiteral("1"),
-                                                      QStringLiteral("-o"), output, input});
+    QProcess::execute(QStringLiteral(NCONVERT_PATH),
+                      QStringList{QStringLiteral("-c"), QStringLiteral("1")}
+                          << options << QStringLiteral("-o") << output << input);
     return QFile::exists(output) ? ReadBytes(output) : QByteArray();
 }
 

@@ -20,7 +20,9 @@ ProcessResult RunBatch(const QStringList& arguments);
 qint64 StartBatch(const QStringList& arguments, const QString& stdoutFile);
 
 // The converter's own output for `input`, or empty when the converter refuses the file.
-QByteArray ConverterOutput(const QString& input, const QString& scratchFolder);
+// `options` come before "-o" (for example "--reformat").
+QByteArray ConverterOutput(const QString& input, const QString& scratchFolder,
+                           const QStringList& options = {});
 
 // A folder the unprivileged runner can read and write everywhere.
 void OpenToEveryone(const QString& root);

@@ -194,6 +194,13 @@ private slots:
     void interrupt_leavesOnlyWholeFiles_data();
     void interrupt_leavesOnlyWholeFiles();
     void json_rowsAndSummaryParseBack();
+    void reformat_writesTheConvertersBytesAndNamesBothFormats();
+    void reformat_kindsLimitTheFormats_data();
+    void reformat_kindsLimitTheFormats();
+    void reformat_alphaMapOnlyWhenNamed_data();
+    void reformat_alphaMapOnlyWhenNamed();
+    void reformat_dryRunShowsWhatWouldChange();
+    void reformat_inPlaceReplacesWithTheNewFormat();
     void usageErrors_exitTwo_data();
     void usageErrors_exitTwo();
     void readme_showsTheHelpWordForWord();
@@ -1285,6 +1292,158 @@ void TestBatchCli::json_rowsAndSummaryParseBack() {
     QCOMPARE(summary[QStringLiteral("interrupted")].toBool(), false);
 }
 
+// Every output is the converter's --reformat output; each row names both formats and the
+// summary counts the files whose format changed. A run without the option names none.
+void TestBatchCli::reformat_writesTheConvertersBytesAndNamesBothFormats() {
+    Tree tree;
+    // Two grays stored as 24-bit colour: the one file of the tree whose format changes.
+    Copy(CorpusFile(QStringLiteral("image-rs/encoding/black_white.tga")), tree.at("c/bw.tga"));
+    OpenToEveryone(tree.root);
+    const QString out = tree.dir.filePath(QStringLiteral("out"));
+    const ProcessResult run = RunBatch({QStringLiteral("--reformat"), QStringLiteral("--json"),
+                                        QStringLiteral("-o"), out, tree.root});
+    QCOMPARE(run.exitCode, 1);
+    const QList<QJsonObject> objects = JsonLines(run.out);
+    QVERIFY(!objects.isEmpty());
+    int changed = 0;
+    int converted = 0;
+    for (const QJsonObject& row : objects.mid(0, objects.size() - 1)) {
+        if (row[QStringLiteral("status")] == QStringLiteral("failed"))
+            continue;
+        const QString input = row[QStringLiteral("input")].toString();
+        QCOMPARE(ReadBytes(row[QStringLiteral("output")].toString()),
+                 ConverterOutput(input, tree.scratch, {QStringLiteral("--reformat")}));
+        const QString before = row[QStringLiteral("format_before")].toString();
+        const QString after = row[QStringLiteral("format_after")].toString();
+        QVERIFY2(!before.isEmpty() && !after.isEmpty(), qPrintable(input));
+        const QByteArray kept = ConverterOutput(input, tree.scratch);
+        const QByteArray reformatted = ReadBytes(row[QStringLiteral("output")].toString());
+        // The header's image type or depth tells a changed format from a kept one.
+        const bool differs = kept[2] != reformatted[2] || kept[16] != reformatted[16];
+        QCOMPARE(before != after, differs);
+        changed += differs ? 1 : 0;
+        ++converted;
+    }
+    QCOMPARE(converted, int(kConverted.size()) + 1);
+    QCOMPARE(changed, 1);
+    QCOMPARE(objects.last()[QStringLiteral("format_changed")].toInteger(), changed);
+
+    const ProcessResult plain = RunBatch({QStringLiteral("--json"), QStringLiteral("--dry-run"),
+                                          QStringLiteral("-o"), out, tree.root});
+    for (const QJsonObject& row : JsonLines(plain.out)) {
+        QVERIFY(!row.contains(QStringLiteral("format_before")));
+        QVERIFY(!row.contains(QStringLiteral("format_changed")));
+    }
+}
+
+void TestBatchCli::reformat_kindsLimitTheFormats_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("after");
+    // A 24-bit file of two grays: gray is smallest, a map next; it has no alpha to lose.
+    QTest::newRow("every kind") << QStringLiteral("--reformat")
+                                << QStringLiteral("grayscale 8-bit");
+    QTest::newRow("palette") << QStringLiteral("--reformat=palette")
+                             << QStringLiteral("colour-mapped 8-bit, 24-bit map");
+    QTest::newRow("alpha") << QStringLiteral("--reformat=alpha")
+                           << QStringLiteral("true-colour 24-bit");
+    QTest::newRow("alpha and palette") << QStringLiteral("--reformat=alpha,palette")
+                                       << QStringLiteral("colour-mapped 8-bit, 24-bit map");
+}
+
+void TestBatchCli::reformat_kindsLimitTheFormats() {
+    QFETCH(QString, option);
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("bw.tga"));
+    Copy(CorpusFile(QStringLiteral("image-rs/encoding/black_white.tga")), input);
+    OpenToEveryone(dir.path());
+    const ProcessResult run = RunBatch({option, QStringLiteral("--json"), input});
+    QCOMPARE(run.exitCode, 0);
+    const QList<QJsonObject> objects = JsonLines(run.out);
+    QCOMPARE(objects.size(), 2);
+    QCOMPARE(objects[0][QStringLiteral("format_before")].toString(),
+             QStringLiteral("true-colour 24-bit"));
+    QCOMPARE(objects[0][QStringLiteral("format_after")].toString(), after);
+}
+
+void TestBatchCli::reformat_alphaMapOnlyWhenNamed_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("after");
+    // Three translucent colours in 32-bit pixels: only a 32-bit map holds them in less.
+    QTest::newRow("default kinds")
+        << QStringLiteral("--reformat") << QStringLiteral("true-colour 32-bit");
+    QTest::newRow("palette-alpha named")
+        << QStringLiteral("--reformat=alpha,gray,palette,palette-alpha")
+        << QStringLiteral("colour-mapped 8-bit, 32-bit map");
+}
+
+// The kinds reach the converter as they are named: the output is nconvert's with the same
+// option, byte for byte.
+void TestBatchCli::reformat_alphaMapOnlyWhenNamed() {
+    QFETCH(QString, option);
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("glass.tga"));
+    const QString scratch = dir.filePath(QStringLiteral("scratch"));
+    QDir().mkpath(scratch);
+    static const char colours[3][4] = {
+        {0x10, 0x20, 0x30, 0x40}, {0x01, 0x02, 0x03, char(0xff)}, {char(0xc8), 0x64, 0x32, 0}};
+    QByteArray pixels;
+    for (int i = 0; i < 40 * 4; ++i)
+        pixels.append(colours[i % 3], 4);
+    TgaLayout layout;
+    layout.bitsPerPixel = 32;
+    layout.descriptor = 8;
+    WriteBytes(input, EncodeTga(layout, 40, 4, pixels));
+    const QByteArray expected = ConverterOutput(input, scratch, {option});
+    QVERIFY(!expected.isEmpty());
+    OpenToEveryone(dir.path());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const ProcessResult run =
+        RunBatch({option, QStringLiteral("--json"), QStringLiteral("-o"), out, input});
+    QCOMPARE(run.exitCode, 0);
+    const QList<QJsonObject> objects = JsonLines(run.out);
+    QCOMPARE(objects.size(), 2);
+    QCOMPARE(objects[0][QStringLiteral("format_before")].toString(),
+             QStringLiteral("true-colour 32-bit"));
+    QCOMPARE(objects[0][QStringLiteral("format_after")].toString(), after);
+    QCOMPARE(ReadBytes(objects[0][QStringLiteral("output")].toString()), expected);
+}
+
+void TestBatchCli::reformat_dryRunShowsWhatWouldChange() {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("bw.tga"));
+    Copy(CorpusFile(QStringLiteral("image-rs/encoding/black_white.tga")), input);
+    Copy(CorpusFile(QStringLiteral("pillow/200x32_rgb_bl_raw.tga")),
+         dir.filePath(QStringLiteral("rgb.tga")));
+    OpenToEveryone(dir.path());
+    const Snapshot before = Take(dir.path());
+    const ProcessResult run =
+        RunBatch({QStringLiteral("--reformat"), QStringLiteral("--dry-run"), dir.path()});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(Take(dir.path()), before);
+    const QStringList lines = Lines(run.out);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], input + QStringLiteral(": true-colour 24-bit -> grayscale 8-bit"));
+    QVERIFY2(lines[1].contains(QStringLiteral(", 1 would change format, ")), qPrintable(lines[1]));
+}
+
+void TestBatchCli::reformat_inPlaceReplacesWithTheNewFormat() {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("bw.tga"));
+    const QString scratch = dir.filePath(QStringLiteral("scratch"));
+    QDir().mkpath(scratch);
+    Copy(CorpusFile(QStringLiteral("image-rs/encoding/black_white.tga")), input);
+    const QByteArray expected = ConverterOutput(input, scratch, {QStringLiteral("--reformat")});
+    QVERIFY(!expected.isEmpty());
+    OpenToEveryone(dir.path());
+    const ProcessResult run =
+        RunBatch({QStringLiteral("--reformat"), QStringLiteral("--in-place"), input});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(ReadBytes(input), expected);
+    QCOMPARE(int(ReadBytes(input)[2]), 11);
+}
+
 void TestBatchCli::usageErrors_exitTwo_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no path") << QStringList{};
@@ -1311,6 +1470,14 @@ void TestBatchCli::usageErrors_exitTwo_data() {
                                                  QStringLiteral("no-such-list")};
     QTest::newRow("output folder is a file")
         << QStringList{QStringLiteral("-o"), QStringLiteral("taken"), QStringLiteral(".")};
+    QTest::newRow("reformat to an unknown kind")
+        << QStringList{QStringLiteral("--reformat=bogus"), QStringLiteral(".")};
+    QTest::newRow("reformat to one unknown kind among known ones")
+        << QStringList{QStringLiteral("--reformat=gray,blue"), QStringLiteral(".")};
+    QTest::newRow("reformat to no kind")
+        << QStringList{QStringLiteral("--reformat="), QStringLiteral(".")};
+    QTest::newRow("reformat with an empty kind")
+        << QStringList{QStringLiteral("--reformat=gray,"), QStringLiteral(".")};
 }
 
 void TestBatchCli::usageErrors_exitTwo() {

@@ -179,6 +179,14 @@ TEST_F(Cli, EachFailureHasItsExitCodeOneLineAndNoOutput) {
         {"-o without a value", {"-o", v}, 1, "usage"},
         {"unknown option", {"-q", "-c", "1", "-o", "out.tga", v}, 1, "usage"},
         {"output twice", {"-o", "a.tga", "-o", "out.tga", v}, 1, "usage"},
+        {"reformat twice", {"--reformat", "--reformat", "-o", "out.tga", v}, 1, "usage"},
+        {"reformat twice, once with kinds",
+         {"--reformat=gray", "--reformat", "-o", "out.tga", v},
+         1,
+         "usage"},
+        {"reformat with an unknown kind", {"--reformat=grey", "-o", "out.tga", v}, 1, "usage"},
+        {"reformat with no kinds", {"--reformat=", "-o", "out.tga", v}, 1, "usage"},
+        {"reformat with an empty kind", {"--reformat=gray,", "-o", "out.tga", v}, 1, "usage"},
         {"input missing", {"-c", "1", "-o", "out.tga", "absent.tga"}, 2, "absent.tga"},
         {"input is a folder", {"-c", "1", "-o", "out.tga", "folder"}, 2, "folder"},
         {"unsupported type",
@@ -235,6 +243,54 @@ TEST_F(Cli, TakesTheOutputNameLiterally) {
     EXPECT_EQ(leftovers({"valid.tga", name}), std::vector<std::string>{});
 }
 
+// Only asked for: the converter then writes what the codec writes with the kinds named, and
+// "--reformat" alone names those that every common reader reads.
+TEST_F(Cli, ReformatWritesWhatTheCodecWritesWithTheKindsNamed) {
+    tga_test::TgaFile white;
+    white.pixel_bits = 32;
+    white.descriptor = 8;
+    white.width = 40;
+    white.pixels.assign(std::size_t{white.width} * white.height * 4, 0xff);
+    tga_test::TgaFile translucent = white;
+    translucent.pixels.clear();
+    for (std::uint32_t i = 0; i < std::uint32_t{white.width} * white.height; ++i)
+        translucent.pixels.insert(translucent.pixels.end(),
+                                  {std::uint8_t(i % 3), 7, 9, std::uint8_t(60 * (i % 3))});
+    write(dir / "white.tga", tga_test::build(white));
+    write(dir / "translucent.tga", tga_test::build(translucent));
+    const unsigned every_kind = tga::reformat_default | tga::reformat_palette_alpha;
+    const struct {
+        const char* option;
+        const char* input;
+        const tga_test::TgaFile& file;
+        unsigned kinds;
+        std::uint8_t image_type;
+        std::uint8_t map_entry_bits; // for a mapped output
+    } cases[] = {
+        {"--reformat", "white.tga", white, tga::reformat_default, 11, 0},
+        {"--reformat=alpha", "white.tga", white, tga::reformat_alpha, 10, 0},
+        {"--reformat", "translucent.tga", translucent, tga::reformat_default, 10, 0},
+        {"--reformat=palette-alpha", "translucent.tga", translucent, tga::reformat_palette_alpha, 9,
+         32},
+        {"--reformat=alpha,gray,palette,palette-alpha", "translucent.tga", translucent, every_kind,
+         9, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.input);
+        fs::remove(dir / "out.tga");
+        const Result r = run({"-c", "1", c.option, "-o", "out.tga", (dir / c.input).string()});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        Bytes expected;
+        ASSERT_FALSE(tga::convert_in_memory(tga_test::build(c.file), expected, c.kinds));
+        EXPECT_EQ(expected[2], c.image_type);
+        if (c.image_type == 9) {
+            EXPECT_EQ(expected[7], c.map_entry_bits);
+        }
+        EXPECT_EQ(tga_test::read_file((dir / "out.tga").string()), expected);
+    }
+}
+
 TEST_F(Cli, CompressionOptionMayBeLeftOut) {
     const Result r = run({"-o", "out.tga", valid.string()});
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -247,6 +303,9 @@ TEST_F(Cli, HelpListsTheExitCodesAndVersionAnswers) {
     for (const char* code : {"  1  usage", "  2  cannot read", "  3  ", "  4  ", "  5  ",
                              "  6  verification", "  7  cannot write"})
         EXPECT_NE(help.out.find(code), std::string::npos) << code;
+    // A kind whose files a common reader refuses says so where it is offered.
+    EXPECT_NE(help.out.find("palette-alpha  the same with a 32-bit map"), std::string::npos);
+    EXPECT_NE(help.out.find("Pillow (at least up to\n"), std::string::npos);
     const Result version = run({"--version"});
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out.rfind("nconvert ", 0), 0u);
