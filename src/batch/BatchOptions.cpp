@@ -66,11 +66,11 @@ QString FromLatin1(std::string_view text) {
 // path, even this one, and after an option that takes a value it is that value ("-o --reformat"
 // names a folder).
 QStringList WithReformatValue(QStringList arguments) {
-    static const QStringList takesValue = {QStringLiteral("-o"), QStringLiteral("--output-folder"),
-                                           QStringLiteral("-e"), QStringLiteral("--extension"),
-                                           QStringLiteral("-j"), QStringLiteral("--jobs"),
-                                           QStringLiteral("--files-from"),
-                                           QStringLiteral("--shard")};
+    static const QStringList takesValue = {
+        QStringLiteral("-o"),           QStringLiteral("--output-folder"),
+        QStringLiteral("-e"),           QStringLiteral("--extension"),
+        QStringLiteral("-j"),           QStringLiteral("--jobs"),
+        QStringLiteral("--files-from"), QStringLiteral("--shard")};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QStringLiteral("--"))
             break;
