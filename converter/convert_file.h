@@ -5,6 +5,7 @@
 // same guarantees without starting a process per file.
 
 #include "cli.h"
+#include "tga/error.h"
 
 #include <cstdint>
 #include <string>
@@ -25,5 +26,9 @@ struct FileOutcome {
 // Reads input, encodes, verifies and makes output appear complete or not at all. Never
 // replaces an existing output.
 FileOutcome convert_file(const char* input, const char* output);
+
+// The cause printed when writing fails: the output file's own (the system's reason) when it
+// has one, else the codec's, which refused to go on by itself.
+std::string write_failure_reason(const tga::Error& codec, const std::string& output_reason);
 
 } // namespace nconvert
