@@ -263,6 +263,10 @@ void AtomicOutput::discard() {
     }
 }
 
+void pending_temporaries::remove_file_now(const char* path) noexcept {
+    ::unlink(path);
+}
+
 void remove_pending_temporaries() noexcept {
     pending_temporaries::remove_all();
 }
