@@ -13,6 +13,8 @@ packages=(
     xdotool imagemagick             # clicks and screenshots in that window
     lintian desktop-file-utils      # checks of the Debian package, its menu entry,
     appstream librsvg2-bin          #   its AppStream data and its vector icon
+    g++-mingw-w64-x86-64-posix      # the converter for Windows (posix threads: std::thread)
+    wine64                          #   and running it here, 64-bit half only
 )
 
 missing=()
