@@ -1,6 +1,7 @@
 #include "file_io.h"
 #include "pending_temporaries.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cwchar>
