@@ -55,7 +55,8 @@ FileOutcome convert_paths(const char* input_path, const char* output_path, unsig
     if (e) {
         output.discard();
         if (e.code == tga::ErrorCode::write_failed)
-            return failure(exit_cannot_write, output_path, "cannot write", output.error_text());
+            return failure(exit_cannot_write, output_path, "cannot write",
+                           write_failure_reason(e, output.error_text()));
         return failure(exit_code_for(e.code), input_path, tga::code_name(e.code), e.detail);
     }
     const std::uint64_t written = output.size();
@@ -70,6 +71,10 @@ FileOutcome convert_paths(const char* input_path, const char* output_path, unsig
 }
 
 } // namespace
+
+std::string write_failure_reason(const tga::Error& codec, const std::string& output_reason) {
+    return output_reason.empty() ? codec.detail : output_reason;
+}
 
 FileOutcome convert_file(const char* input_path, const char* output_path, unsigned reformat_kinds) {
     try {

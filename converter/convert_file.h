@@ -5,6 +5,7 @@
 // same guarantees without starting a process per file.
 
 #include "cli.h"
+#include "tga/error.h"
 
 #include <cstdint>
 #include <string>
@@ -29,5 +30,9 @@ struct FileOutcome {
 // replaces an existing output. `reformat_kinds` (tga::ReformatKind flags) lets the output
 // take another pixel format where that is smaller and shows the same pixels.
 FileOutcome convert_file(const char* input, const char* output, unsigned reformat_kinds = 0);
+
+// The cause printed when writing fails: the output file's own (the system's reason) when it
+// has one, else the codec's, which refused to go on by itself.
+std::string write_failure_reason(const tga::Error& codec, const std::string& output_reason);
 
 } // namespace nconvert

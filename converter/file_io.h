@@ -1,12 +1,13 @@
 #pragma once
 
-// The converter's only contact with the operating system's file API. A port to another
-// platform replaces file_io_posix.cpp and nothing else.
+// The converter's only contact with the operating system's file API, implemented once per
+// platform (file_io_posix.cpp, file_io_win.cpp). Paths are UTF-8 on every platform.
 
 #include "tga/io.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace nconvert {
 
@@ -24,7 +25,7 @@ public:
     const std::string& error_text() const { return error_; }
 
 private:
-    int fd_ = -1;
+    std::intptr_t file_ = -1; // a descriptor, or a Windows HANDLE; -1 for none on both
     std::uint64_t size_ = 0;
     std::string error_;
 };
@@ -34,8 +35,10 @@ private:
 // it into place, refusing to replace anything; a process killed by any means leaves nothing.
 // Where the file system cannot, it is written under a temporary name beside OUTPUT (created
 // exclusively) and renamed without replacing; until commit() succeeds, destruction or
-// remove_pending_temporaries() removes that name. Instances are independent and may live in
-// several threads at once.
+// remove_pending_temporaries() removes that name. On Windows the temporary name is always
+// used, created to be deleted when closed (so a killed process leaves nothing there too)
+// until just before the rename. Instances are independent and may live in several threads
+// at once.
 class AtomicOutput final : public tga::ByteSink, public tga::ByteSource {
 public:
     enum class Naming {
@@ -65,11 +68,12 @@ private:
     bool commit_anonymous();
     bool commit_named();
 
-    int fd_ = -1;
+    std::intptr_t file_ = -1; // a descriptor, or a Windows HANDLE; -1 for none on both
     int pending_slot_ = -1;
     std::uint64_t size_ = 0;
     std::string final_path_;
     std::string temp_path_;
+    std::vector<wchar_t> wide_temp_path_; // Windows: the name the system knows, for the rename
     std::string error_;
 };
 
@@ -81,12 +85,14 @@ void remove_pending_temporaries() noexcept;
 
 // For nconvert's start-up: handlers for the signals that end a process by default (SIGINT,
 // SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF) that remove
-// pending temporaries and then end the process by the same signal. A program with handlers
-// of its own calls remove_pending_temporaries() from them instead.
+// pending temporaries and then end the process by the same signal; on Windows, a console
+// control handler that removes them before the process ends. A program with handlers of its
+// own calls remove_pending_temporaries() from them instead.
 void install_temporary_cleanup_handlers();
 
 // A file-size limit (ulimit -f) then makes a write fail with EFBIG, which is reported and
 // cleaned up like any other write failure, instead of killing the process mid-write.
+// Nothing to do on Windows, which has no such signal.
 void ignore_file_size_signal();
 
 // Whether anything (a file, a folder, a dangling link) already has this name.

@@ -54,8 +54,8 @@ int rename_no_replace(const char* from, const char* to) {
 } // namespace
 
 InputFile::~InputFile() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (file_ >= 0)
+        ::close(file_);
 }
 
 bool InputFile::open(const char* path) {
@@ -71,12 +71,12 @@ bool InputFile::open(const char* path) {
         return false;
     }
     // Non-blocking in case the name was swapped for a FIFO since; fstat then tells.
-    fd_ = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) {
+    file_ = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file_ < 0) {
         error_ = describe_errno(errno);
         return false;
     }
-    if (::fstat(fd_, &st) != 0) {
+    if (::fstat(file_, &st) != 0) {
         error_ = describe_errno(errno);
         return false;
     }
@@ -128,7 +128,7 @@ tga::Error pread_fully(int fd, std::uint64_t offset, std::span<std::uint8_t> out
 tga::Error InputFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
     if (offset > size_ || out.size() > size_ - offset)
         return tga::truncated("file ends early");
-    return pread_fully(fd_, offset, out, tga::ErrorCode::read_failed);
+    return pread_fully(file_, offset, out, tga::ErrorCode::read_failed);
 }
 
 AtomicOutput::~AtomicOutput() {
@@ -142,8 +142,8 @@ bool AtomicOutput::create(const char* final_path, Naming naming) {
     // Linking the anonymous file into place goes through /proc/self/fd, so without /proc it
     // could never get its name.
     if (naming == Naming::anonymous_if_possible && ::access("/proc/self/fd", X_OK) == 0) {
-        fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-        if (fd_ >= 0)
+        file_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (file_ >= 0)
             return true;
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             error_ = describe_errno(errno);
@@ -170,8 +170,8 @@ bool AtomicOutput::create_named(const std::string& folder) {
             error_ = "cannot keep track of another temporary file";
             return false;
         }
-        fd_ = ::open(temp_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0)
+        file_ = ::open(temp_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file_ >= 0)
             return true;
         const int err = errno;
         pending_temporaries::forget(pending_slot_);
@@ -188,7 +188,7 @@ bool AtomicOutput::create_named(const std::string& folder) {
 
 tga::Error AtomicOutput::write(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t n = ::write(file_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -204,7 +204,7 @@ tga::Error AtomicOutput::write(std::span<const std::uint8_t> bytes) {
 tga::Error AtomicOutput::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
     if (offset > size_ || out.size() > size_ - offset)
         return tga::truncated("output ends early");
-    return pread_fully(fd_, offset, out, tga::ErrorCode::verify_failed);
+    return pread_fully(file_, offset, out, tga::ErrorCode::verify_failed);
 }
 
 bool AtomicOutput::commit() {
@@ -213,15 +213,15 @@ bool AtomicOutput::commit() {
 
 bool AtomicOutput::commit_anonymous() {
     char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", static_cast<int>(file_));
     // linkat never replaces: an OUTPUT that appeared meanwhile makes it fail with EEXIST.
     if (::linkat(AT_FDCWD, self, AT_FDCWD, final_path_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         error_ = errno == EEXIST ? "file already exists" : describe_errno(errno);
         discard();
         return false;
     }
-    const int closed = ::close(fd_);
-    fd_ = -1;
+    const int closed = ::close(file_);
+    file_ = -1;
     if (closed != 0) {
         // A late write-back error: what is at OUTPUT may be incomplete, so it must go.
         error_ = describe_errno(errno);
@@ -232,13 +232,13 @@ bool AtomicOutput::commit_anonymous() {
 }
 
 bool AtomicOutput::commit_named() {
-    if (::close(fd_) != 0) {
-        fd_ = -1;
+    if (::close(file_) != 0) {
+        file_ = -1;
         error_ = describe_errno(errno);
         discard();
         return false;
     }
-    fd_ = -1;
+    file_ = -1;
     if (const int err = rename_no_replace(temp_path_.c_str(), final_path_.c_str()); err != 0) {
         error_ = err == EEXIST ? "file already exists" : describe_errno(err);
         discard();
@@ -251,9 +251,9 @@ bool AtomicOutput::commit_named() {
 }
 
 void AtomicOutput::discard() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (file_ >= 0) {
+        ::close(file_);
+        file_ = -1;
     }
     if (!temp_path_.empty()) {
         ::unlink(temp_path_.c_str());
@@ -261,6 +261,10 @@ void AtomicOutput::discard() {
         pending_slot_ = -1;
         temp_path_.clear();
     }
+}
+
+void pending_temporaries::remove_file_now(const char* path) noexcept {
+    ::unlink(path);
 }
 
 void remove_pending_temporaries() noexcept {

@@ -15,6 +15,8 @@ packages=(
     lintian desktop-file-utils      # checks of the Debian package, its menu entry,
     appstream librsvg2-bin          #   its AppStream data and its vector icon
     acl attr                        # in-place replacement keeps ACLs and extended attributes
+    g++-mingw-w64-x86-64-posix      # the converter for Windows (posix threads: std::thread)
+    wine64                          #   and running it here, 64-bit half only
 )
 
 missing=()

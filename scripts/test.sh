@@ -9,5 +9,7 @@ scripts/fuzz-smoke.sh 60
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test
+# The converter for Windows, under wine, against the Linux one just built.
+scripts/windows-converter-check.sh build/test/bin/nconvert
 # The program as users get it: package, install, use, uninstall.
 scripts/package-check.sh

@@ -51,6 +51,15 @@ Error target_length(ByteSource& source, const TailBounds& tail, const OffsetFiel
     return no_error();
 }
 
+// Writers that leave out the last byte (the attributes type) put 494 or 0 in the size field
+// and start the next area at byte 494; the area's own offsets say where that is.
+bool points_right_after_offsets(std::span<const std::uint8_t> area, std::uint64_t ext) {
+    const std::uint64_t next = ext + extension_field::attributes_type;
+    return std::any_of(
+        std::begin(offset_fields), std::end(offset_fields),
+        [&](const OffsetField& field) { return load_u32(&area[field.position]) == next; });
+}
+
 AreaKind kind_of(Target t) {
     return t == Target::colour_correction ? AreaKind::colour_correction_table
                                           : AreaKind::postage_stamp;
@@ -63,13 +72,16 @@ Error plan_extension_area(ByteSource& source, const TailBounds& tail, std::uint6
     if (!tail.holds(ext, 2))
         return malformed("extension area offset points outside the file's tail");
     std::array<std::uint8_t, extension_area_size> area{};
-    const std::size_t room =
+    std::size_t room =
         static_cast<std::size_t>(std::min<std::uint64_t>(area.size(), tail.end - ext));
     if (auto e = source.read_at(ext, std::span(area).first(room)))
         return e;
     const bool standard = load_u16(&area[extension_field::size]) == extension_area_size;
     if (standard && room < extension_area_size)
         return malformed("extension area does not fit before the footer");
+    if (!standard && room == extension_area_size &&
+        points_right_after_offsets(std::span(area), ext))
+        room = extension_field::attributes_type; // written without the attributes-type byte
 
     const auto owner = static_cast<std::uint32_t>(plan.kept.size());
     plan.kept.push_back({ext, room, AreaKind::extension_area});

@@ -31,7 +31,8 @@ inline constexpr std::size_t extension_area_size = 495;
 // writers put 494 or 0 in the size field of an area otherwise laid out as standard; such an
 // area is read by the standard layout as far as it lies inside the tail, offsets that point
 // into the tail are moved, and offsets that point elsewhere are left as they are: readers
-// ignore this metadata, so it never decides whether a file can be converted.
+// ignore this metadata, so it never decides whether a file can be converted. Such an area
+// whose offsets point to byte 494 of it ends there: that writer left out the attributes type.
 Error plan_extension_area(ByteSource& source, const TailBounds& tail, std::uint64_t ext,
                           const ImageShape& image, TailPlan& plan);
 

@@ -1,6 +1,7 @@
 #include "batch/ReduceFile.h"
 
 #include "batch/StagedOutput.h"
+#include "convert_file.h"
 #include "file_io.h"
 #include "tga/converter.h"
 
@@ -90,7 +91,8 @@ BatchRow codecFailure(RowBuilder& row, const tga::Error& e, const QByteArray& pa
     if (e.code == tga::ErrorCode::write_failed) {
         if (staged.stopped())
             return row.interrupted();
-        return row.failed(path, "cannot write", staged.error_text());
+        return row.failed(path, "cannot write",
+                          nconvert::write_failure_reason(e, staged.error_text()));
     }
     return row.failed(path, tga::code_name(e.code), e.detail);
 }
@@ -179,7 +181,8 @@ BatchRow toNewFile(const ReduceJob& job, const std::atomic<bool>& stop, unsigned
         if (sink.stopped())
             return row.interrupted();
         if (e.code == tga::ErrorCode::write_failed)
-            return row.failed(job.output, "cannot write", output.error_text());
+            return row.failed(job.output, "cannot write",
+                              nconvert::write_failure_reason(e, output.error_text()));
         return row.failed(job.input, tga::code_name(e.code), e.detail);
     }
     if (changedSince(input, original)) {

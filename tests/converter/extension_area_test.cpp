@@ -213,6 +213,49 @@ TEST(ExtensionArea, NonStandardAreaCutShortByTheFooterIsReadAsFarAsItGoes) {
     EXPECT_TRUE(same_bytes(in.file, in.stamp, out, stamp, in.stamp_size));
 }
 
+// A writer that leaves out the last field of the table (attributes type, byte 494) and puts
+// the scan-line table right after byte 493, with 494 or 0 in the size field.
+FullTail area_without_attributes_type(std::uint16_t size_field) {
+    constexpr std::uint16_t width = 40, height = 5;
+    FullTail t = full_tail_file(tga_test::textured_pixels(width, height, 3, 5), width, height);
+    t.file.erase(t.file.begin() + static_cast<std::ptrdiff_t>(t.ext + 494));
+    t.table = t.ext + 494;
+    put32(t.file, t.ext + scan_line_offset.at, static_cast<std::uint32_t>(t.table));
+    t.file[t.ext + extension_size.at] = static_cast<std::uint8_t>(size_field);
+    t.file[t.ext + extension_size.at + 1] = static_cast<std::uint8_t>(size_field >> 8);
+    return t;
+}
+
+TEST(ExtensionArea, AreaOf494BytesFollowedByItsScanLineTableIsRead) {
+    for (const std::uint16_t size_field : {494, 0}) {
+        SCOPED_TRACE(size_field);
+        const FullTail in = area_without_attributes_type(size_field);
+        Bytes out;
+        const tga::Error e = tga::convert_in_memory(in.file, out);
+        ASSERT_FALSE(e) << e.detail;
+        tga_test::expect_converted(in.file, out);
+        const tga_test::Decoded decoded = tga_test::reference_decode(out);
+        const std::uint64_t ext = ext_of(out);
+        ASSERT_TRUE(same_bytes(in.file, in.ext, out, ext, colour_correction_offset.at))
+            << "fields before the offsets";
+        const std::uint32_t table = tga_test::u32_at(out, ext + scan_line_offset.at);
+        EXPECT_EQ(table, ext + 494);
+        ASSERT_EQ(decoded.row_starts.size(), 5u);
+        for (std::size_t y = 0; y < decoded.row_starts.size(); ++y)
+            EXPECT_EQ(tga_test::u32_at(out, table + 4 * y), decoded.row_starts[y]) << y;
+        const std::uint32_t stamp = tga_test::u32_at(out, ext + postage_stamp_offset.at);
+        EXPECT_TRUE(same_bytes(in.file, in.stamp, out, stamp, in.stamp_size));
+    }
+}
+
+TEST(ExtensionArea, StandardSizeFieldStillHoldsTheAreaTo495Bytes) {
+    // The same layout declaring 495 says its last byte is the attributes type, which the
+    // rewritten scan-line table would overwrite.
+    const FullTail in = area_without_attributes_type(area_size);
+    Bytes out;
+    EXPECT_EQ(tga::convert_in_memory(in.file, out).code, tga::ErrorCode::malformed);
+}
+
 TEST(ExtensionArea, StampTooLargeForItsRoomIsKeptNotRefused) {
     // A stamp stored otherwise than the image (other pixel size, compressed) claims more bytes
     // than the tail has: readers need none of it, so it is copied, and its offset moved.

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <new>
+#include <random>
+#include <string>
 
 namespace {
 std::atomic<bool> refuse_large{false};
@@ -45,9 +47,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(OutOfMemory, KeepsTheOneLineFormAndLeavesNoOutput) {
-    char pattern[] = "/tmp/nconvert-oom-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    // Portable to every system the converter runs on: a fresh folder of the test's own.
+    const fs::path dir =
+        fs::temp_directory_path() / ("nconvert-oom-" + std::to_string(std::random_device{}()));
+    ASSERT_TRUE(fs::create_directory(dir));
     tga_test::TgaFile f;
     f.width = 2048;
     f.height = 4;
@@ -59,7 +62,9 @@ TEST(OutOfMemory, KeepsTheOneLineFormAndLeavesNoOutput) {
                static_cast<std::streamsize>(bytes.size()));
 
     refuse_large = true;
-    const nconvert::FileOutcome outcome = nconvert::convert_file(input.c_str(), output.c_str());
+    const std::string input_name = input.string(), output_name = output.string();
+    const nconvert::FileOutcome outcome =
+        nconvert::convert_file(input_name.c_str(), output_name.c_str());
     refuse_large = false;
 
     EXPECT_EQ(outcome.exit_code, nconvert::exit_internal);
