@@ -4,6 +4,7 @@
 #include "common/CaptionedProgressBar.h"
 #include "common/ErrorTrap.h"
 #include "common/LocationTexts.h"
+#include "common/StepNumbers.h"
 #include "reduce/BatchRun.h"
 #include "reduce/ConverterImage.h"
 #include "reduce/PacedProgress.h"
@@ -72,8 +73,8 @@ void ReductionFlow::onStartReducing() {
     if (results) {
         loadResults().showRun(std::move(*results));
         ErrorTrap trap(context_.ui, location::kStartReducing);
-        trap.step(170, [&] { showResults(); });
-        trap.step(172, [&] { mainWindow_.hide(); });
+        trap.step(step::startReducing::showResults, [&] { showResults(); });
+        trap.step(step::startReducing::hideMainWindow, [&] { mainWindow_.hide(); });
     }
     running_ = false;
 }

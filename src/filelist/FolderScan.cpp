@@ -6,6 +6,7 @@
 #include "common/Pointer.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
+#include "common/StepNumbers.h"
 #include "common/Ui.h"
 #include "filelist/FileAttributes.h"
 #include "filelist/FileList.h"
@@ -64,25 +65,28 @@ void AddAllFilesInFolder(Ui& ui, const QString& appTitle, QWidget* owner, FileLi
     QString extension;
     QString folder;
 
-    trap.step(100, [&] {
+    trap.step(step::addFolder::askExtension, [&] {
         extension = ui.inputBox(kPrompt, appTitle,
                                 ReadSetting(QStringLiteral("Extension"), QStringLiteral("tga")));
     });
     if (extension.isEmpty())
         return;
-    trap.step(102, [&] { WriteSetting(QStringLiteral("Extension"), extension); });
+    trap.step(step::addFolder::storeExtension,
+              [&] { WriteSetting(QStringLiteral("Extension"), extension); });
 
-    trap.step(104, [&] {
+    trap.step(step::addFolder::browseFolder, [&] {
         folder = BrowseForFolder(ui, owner, QStringLiteral("Please select folder:"),
                                  ReadSetting(QStringLiteral("LastFolder"), QString()));
     });
     if (folder.isEmpty())
         return;
-    trap.step(106, [&] { WriteSetting(QStringLiteral("LastFolder"), folder); });
+    trap.step(step::addFolder::storeFolder,
+              [&] { WriteSetting(QStringLiteral("LastFolder"), folder); });
 
-    trap.step(108, [&] { setWindowPointer(kPointerBusy); });
+    trap.step(step::addFolder::busyPointer, [&] { setWindowPointer(kPointerBusy); });
     QStringList folders{AppendSeparator(folder)};
-    trap.step(110, [&] { GetSubDirectories2016(ui, folders, true); });
-    trap.step(112, [&] { AddFolderFiles(folders, ExtensionPattern(extension), list); });
-    trap.step(114, [&] { setWindowPointer(kPointerDefault); });
+    trap.step(step::addFolder::walkFolders, [&] { GetSubDirectories2016(ui, folders, true); });
+    trap.step(step::addFolder::addFolderFiles,
+              [&] { AddFolderFiles(folders, ExtensionPattern(extension), list); });
+    trap.step(step::addFolder::defaultPointer, [&] { setWindowPointer(kPointerDefault); });
 }

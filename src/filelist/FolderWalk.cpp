@@ -5,6 +5,7 @@
 #include "common/LocationTexts.h"
 #include "common/Paths.h"
 #include "common/Quit.h"
+#include "common/StepNumbers.h"
 #include "filelist/FileAttributes.h"
 
 #include <QDir>
@@ -148,7 +149,7 @@ void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
     for (const QString& folder : given) {
         if (QuitRequested())
             return;
-        trap.step(102, [&] {
+        trap.step(step::folderWalk::listFolder, [&] {
             if (!IsFolder(folder) || folder.size() >= kMaxPathLength)
                 return;
             PumpEvents();
@@ -172,12 +173,13 @@ void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
     }
 
     if (recurse && !nextLevel.isEmpty())
-        trap.step(104, [&] { GetSubDirectories2016(ui, nextLevel, true, lister, attributes); });
+        trap.step(step::folderWalk::walkNextLevel,
+                  [&] { GetSubDirectories2016(ui, nextLevel, true, lister, attributes); });
 
     for (const QString& folder : std::as_const(nextLevel)) {
         if (QuitRequested())
             return;
-        trap.step(106, [&] {
+        trap.step(step::folderWalk::keepSubFolder, [&] {
             if (!IsFolder(folder))
                 return;
             PumpEvents();
