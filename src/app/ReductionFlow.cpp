@@ -5,8 +5,8 @@
 #include "common/ErrorTrap.h"
 #include "common/LocationTexts.h"
 #include "common/StepNumbers.h"
-#include "reduce/BatchRun.h"
 #include "reduce/ConverterImage.h"
+#include "reduce/ListReduction.h"
 #include "reduce/PacedProgress.h"
 #include "reduce/RunAndWait.h"
 #include "reduce/WorkingName.h"
@@ -58,7 +58,7 @@ void ReductionFlow::onStartReducing() {
         loadResults();
     PacedProgress progress(*mainWindow_.progressBar(), progressIntervalMs_);
     BusyHold busy(mainWindow_.pointer());
-    BatchRunHost host{
+    ListReductionHost host{
         context_.ui,
         context_.appTitle,
         mainWindow_.fileList(),
@@ -68,7 +68,7 @@ void ReductionFlow::onStartReducing() {
         LoadConverterImage,
         RandomWorkingDigit,
     };
-    std::optional<RunResults> results = RunBatch(host);
+    std::optional<RunResults> results = ReduceList(host);
     progress.flush();
     if (results) {
         loadResults().showRun(std::move(*results));

@@ -5,8 +5,8 @@
 #include "common/AppContext.h"
 #include "common/FileHelpers.h"
 #include "common/Settings.h"
-#include "filelist/FileList.h"
 #include "filelist/FolderFiles.h"
+#include "filelist/ListEditing.h"
 
 namespace {
 const QString kSnapshot = QStringLiteral("Snapshot");

@@ -5,7 +5,7 @@
 #include "common/Paths.h"
 #include "common/StepNumbers.h"
 #include "common/Ui.h"
-#include "filelist/FileList.h"
+#include "filelist/ListEditing.h"
 
 #include <QFileInfo>
 

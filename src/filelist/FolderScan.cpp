@@ -9,10 +9,10 @@
 #include "common/StepNumbers.h"
 #include "common/Ui.h"
 #include "filelist/FileAttributes.h"
-#include "filelist/FileList.h"
 #include "filelist/FolderBrowser.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/FolderWalk.h"
+#include "filelist/ListEditing.h"
 
 #include <QElapsedTimer>
 #include <chrono>
@@ -85,7 +85,7 @@ void AddAllFilesInFolder(Ui& ui, const QString& appTitle, QWidget* owner, FileLi
 
     trap.step(step::addFolder::busyPointer, [&] { setWindowPointer(kPointerBusy); });
     QStringList folders{AppendSeparator(folder)};
-    trap.step(step::addFolder::walkFolders, [&] { GetSubDirectories2016(ui, folders, true); });
+    trap.step(step::addFolder::walkFolders, [&] { WalkSubFolders(ui, folders, true); });
     trap.step(step::addFolder::addFolderFiles,
               [&] { AddFolderFiles(folders, ExtensionPattern(extension), list); });
     trap.step(step::addFolder::defaultPointer, [&] { setWindowPointer(kPointerDefault); });

@@ -138,8 +138,8 @@ bool IsWalkableName(const QString& name) {
            name != QLatin1String("..");
 }
 
-void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
-                           const SubFolderLister& lister, const AttributeReader& attributes) {
+void WalkSubFolders(Ui& ui, QStringList& folders, bool recurse, const SubFolderLister& lister,
+                    const AttributeReader& attributes) {
     ErrorTrap trap(ui, location::kFolderWalk);
     QStringList nextLevel;
 
@@ -174,7 +174,7 @@ void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
 
     if (recurse && !nextLevel.isEmpty())
         trap.step(step::folderWalk::walkNextLevel,
-                  [&] { GetSubDirectories2016(ui, nextLevel, true, lister, attributes); });
+                  [&] { WalkSubFolders(ui, nextLevel, true, lister, attributes); });
 
     for (const QString& folder : std::as_const(nextLevel)) {
         if (QuitRequested())

@@ -1,4 +1,4 @@
-#include "reduce/BatchRun.h"
+#include "reduce/ListReduction.h"
 
 #include "common/ApplicationError.h"
 #include "common/ErrorTrap.h"
@@ -49,7 +49,7 @@ bool IsNormalFile(const QString& path) {
 #endif
 }
 
-std::optional<RunResults> RunBatch(BatchRunHost& host) {
+std::optional<RunResults> ReduceList(ListReductionHost& host) {
     ErrorTrap trap(host.ui, location::kStartReducing);
 
     if (trap.test(step::startReducing::noFiles, [&] { return host.inputs.count() == 0; })) {

@@ -1,4 +1,4 @@
-#include "filelist/FileList.h"
+#include "filelist/ListEditing.h"
 
 #include "common/ErrorTrap.h"
 #include "common/LocationTexts.h"
