@@ -130,20 +130,12 @@ void MainWindow::onLoadSamples() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
-        if (watched == fileListView_->viewport())
-            pointer_.hover(kPointerDefault);
-        else if (qobject_cast<QPushButton*>(watched))
-            pointer_.hover(kPointerCustom);
-    }
+    pointer_.hoverControl(watched, event, {fileListView_->viewport()});
     return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-    // Moves over a button that it leaves unhandled arrive here too; only the bare
-    // background asks for the default pointer.
-    if (!childAt(event->position().toPoint()))
-        pointer_.hover(kPointerDefault);
+    pointer_.hoverBackground(*event);
     QWidget::mouseMoveEvent(event);
 }
 

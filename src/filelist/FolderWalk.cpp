@@ -6,6 +6,7 @@
 #include "common/Paths.h"
 #include "common/Quit.h"
 #include "common/StepNumbers.h"
+#include "common/SystemText.h"
 #include "filelist/FileAttributes.h"
 
 #include <QDir>
@@ -72,7 +73,7 @@ SubFolderListing ListSubFolders(const QString& folder) {
         listing.error = code == EACCES || code == EPERM     ? kErrorPermissionDenied
                         : code == ENOENT || code == ENOTDIR ? kErrorPathNotFound
                                                             : kErrorListingFailed;
-        listing.description = QString::fromLocal8Bit(std::strerror(code));
+        listing.description = SystemText(code);
         return listing;
     }
     const QByteArray base = encoded.endsWith('/') ? encoded : encoded + '/';
@@ -82,7 +83,7 @@ SubFolderListing ListSubFolders(const QString& folder) {
         if (!entry) {
             if (errno != 0) {
                 listing.error = kErrorListingFailed;
-                listing.description = QString::fromLocal8Bit(std::strerror(errno));
+                listing.description = SystemText(errno);
             }
             break;
         }

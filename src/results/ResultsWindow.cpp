@@ -217,30 +217,14 @@ void ResultsWindow::cleanUpOnClose() {
     trap.step(step::resultsWindowClose::pumpEventsAgain, [&] { PumpEvents(); });
 }
 
-bool ResultsWindow::overChildOfFrame(QEvent* event) const {
-    // A move that a control inside the frame leaves unhandled reaches the frame too;
-    // only the frame's own surface asks for the default pointer.
-    if (event->type() != QEvent::MouseMove)
-        return false;
-    return outputFolderFrame_->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) !=
-           nullptr;
-}
-
 bool ResultsWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
-        if (qobject_cast<QPushButton*>(watched))
-            pointer_.hover(kPointerCustom);
-        else if (watched == resultList_->viewport() || watched == outputFolderEdit_)
-            pointer_.hover(kPointerDefault);
-        else if (watched == outputFolderFrame_ && !overChildOfFrame(event))
-            pointer_.hover(kPointerDefault);
-    }
+    pointer_.hoverControl(watched, event, {resultList_->viewport(), outputFolderEdit_},
+                          {outputFolderFrame_});
     return QWidget::eventFilter(watched, event);
 }
 
 void ResultsWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (!childAt(event->position().toPoint()))
-        pointer_.hover(kPointerDefault);
+    pointer_.hoverBackground(*event);
     QWidget::mouseMoveEvent(event);
 }
 

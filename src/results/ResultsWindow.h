@@ -61,7 +61,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool overChildOfFrame(QEvent* event) const;
     // Both ways out of the window delete the working files alike, each under the step
     // numbers of its own handler.
     struct CleanUpSteps {
