@@ -2,6 +2,7 @@
 
 #include "common/ErrorTrap.h"
 #include "common/LocationTexts.h"
+#include "common/NameRules.h"
 #include "common/Paths.h"
 #include "common/Pointer.h"
 #include "common/Quit.h"
@@ -45,7 +46,7 @@ void AddFolderFiles(const QStringList& folders, const QString& pattern, FileList
             keepResponsive();
             if (QuitRequested())
                 return;
-            if (name.startsWith(QLatin1Char('~')))
+            if (IsLockOrBackupName(name))
                 continue;
             const QString path = JoinPath(folder, name);
             if (!IsExistingFile(path) || IsSkippedFile(FileAttributes(path)))
