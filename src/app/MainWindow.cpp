@@ -7,6 +7,7 @@
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
 #include "common/LocationTexts.h"
+#include "common/Paths.h"
 #include "common/ProgramIcon.h"
 #include "common/Quit.h"
 #include "common/StepNumbers.h"
@@ -76,7 +77,7 @@ QPushButton* MainWindow::addButton(const QString& caption, int left, int top, in
 
 void MainWindow::load() {
     ErrorTrap trap(context_.ui, location::kMainWindowLoad);
-    const QString cursorFile = context_.programFolder + QStringLiteral("/HAND-M.CUR");
+    const QString cursorFile = JoinPath(context_.programFolder, QStringLiteral("HAND-M.CUR"));
 
     trap.step(step::mainWindowLoad::applySkin, [&] { ApplySkin(*this, context_.programFolder); });
     trap.step(step::mainWindowLoad::titleAndIcon,

@@ -34,7 +34,8 @@ void sortByName(QStringList& names) {
 bool isAncestorOrSelf(const QString& ancestor, const QString& path) {
     if (path == ancestor)
         return true;
-    const QString prefix = ancestor.endsWith(QLatin1Char('/')) ? ancestor : ancestor + '/';
+    const QString prefix =
+        ancestor.endsWith(QLatin1Char('/')) ? ancestor : AppendSeparator(ancestor);
     return path.startsWith(prefix);
 }
 

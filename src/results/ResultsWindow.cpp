@@ -83,7 +83,7 @@ ResultsWindow::~ResultsWindow() = default;
 
 void ResultsWindow::load() {
     ErrorTrap trap(context_.ui, location::kResultsWindowLoad);
-    const QString cursorFile = context_.programFolder + QStringLiteral("/HAND-M.CUR");
+    const QString cursorFile = JoinPath(context_.programFolder, QStringLiteral("HAND-M.CUR"));
 
     trap.step(step::resultsWindowLoad::buttonColours, [&] { SetButtonFaceColours(*this); });
     trap.step(step::resultsWindowLoad::titleAndIcon,
