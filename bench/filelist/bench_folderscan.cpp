@@ -89,7 +89,7 @@ void scan(benchmark::State& state, const QTemporaryDir& tree, const QString& pat
         heartbeat.start();
         sinceLastRound.start();
         QStringList folders{tree.path() + "/"};
-        GetSubDirectories2016(ui, folders, true);
+        WalkSubFolders(ui, folders, true);
         if (listFiles)
             AddFolderFiles(folders, pattern, list);
         longestGap = std::max(longestGap, sinceLastRound.nsecsElapsed());

@@ -7,8 +7,10 @@
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
 #include "common/LocationTexts.h"
+#include "common/Paths.h"
 #include "common/ProgramIcon.h"
 #include "common/Quit.h"
+#include "common/StepNumbers.h"
 #include "common/Twips.h"
 #include "common/WindowFont.h"
 #include "common/WindowWidgets.h"
@@ -75,28 +77,34 @@ QPushButton* MainWindow::addButton(const QString& caption, int left, int top, in
 
 void MainWindow::load() {
     ErrorTrap trap(context_.ui, location::kMainWindowLoad);
-    const QString cursorFile = context_.programFolder + QStringLiteral("/HAND-M.CUR");
+    const QString cursorFile = JoinPath(context_.programFolder, QStringLiteral("HAND-M.CUR"));
 
-    trap.step(100, [&] { ApplySkin(*this, context_.programFolder); });
-    trap.step(104, [&] { setWindowTitle(QString::fromLatin1(kProductTitle)); });
-    trap.step(104, [&] { setWindowIcon(ProgramIcon()); });
-    trap.step(104, [&] { context_.appTitle = MakeAppTitle(QString::fromLatin1(kProductTitle)); });
-    if (trap.test(106, [&] { return FileExists(cursorFile); }))
-        trap.step(108, [&] { pointer_.setCustomCursor(LoadCursorFile(cursorFile)); });
+    trap.step(step::mainWindowLoad::applySkin, [&] { ApplySkin(*this, context_.programFolder); });
+    trap.step(step::mainWindowLoad::titleAndIcon,
+              [&] { setWindowTitle(QString::fromLatin1(kProductTitle)); });
+    trap.step(step::mainWindowLoad::titleAndIcon, [&] { setWindowIcon(ProgramIcon()); });
+    trap.step(step::mainWindowLoad::titleAndIcon,
+              [&] { context_.appTitle = MakeAppTitle(QString::fromLatin1(kProductTitle)); });
+    if (trap.test(step::mainWindowLoad::cursorFileExists, [&] { return FileExists(cursorFile); }))
+        trap.step(step::mainWindowLoad::loadCursor,
+                  [&] { pointer_.setCustomCursor(LoadCursorFile(cursorFile)); });
     // Asked twice: a first recording that found no sample, or failed, gets a second try.
-    for (const int step : {110, 126}) {
-        trap.step(step, [&] {
+    for (const int number :
+         {step::mainWindowLoad::recordSamples, step::mainWindowLoad::recordSamplesAgain}) {
+        trap.step(number, [&] {
             if (SampleListMissing())
                 RecordSampleList(context_.programFolder);
         });
     }
-    trap.step(128, [&] { fileListView_->setHeaderLabels({QStringLiteral("TGA File(s)")}); });
-    trap.step(130, [&] { fileListView_->setColumnWidth(0, Twips(7000)); });
+    trap.step(step::mainWindowLoad::listHeader,
+              [&] { fileListView_->setHeaderLabels({QStringLiteral("TGA File(s)")}); });
+    trap.step(step::mainWindowLoad::listColumnWidth,
+              [&] { fileListView_->setColumnWidth(0, Twips(7000)); });
 }
 
 void MainWindow::onHelp() {
     ErrorTrap trap(context_.ui, location::kHelp);
-    trap.step(100, [&] {
+    trap.step(step::help::showContact, [&] {
         context_.ui.message(QStringLiteral("Questions? Please contact Team Vantorel at "
                                            "https://vantorel.example/contact"),
                             context_.appTitle);
@@ -119,24 +127,16 @@ void MainWindow::onClearList() {
 
 void MainWindow::onLoadSamples() {
     ErrorTrap trap(context_.ui, location::kLoadSamples);
-    trap.step(100, [&] { LoadSampleFiles(fileList(), context_); });
+    trap.step(step::loadSamples::load, [&] { LoadSampleFiles(fileList(), context_); });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
-        if (watched == fileListView_->viewport())
-            pointer_.hover(kPointerDefault);
-        else if (qobject_cast<QPushButton*>(watched))
-            pointer_.hover(kPointerCustom);
-    }
+    pointer_.hoverControl(watched, event, {fileListView_->viewport()});
     return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-    // Moves over a button that it leaves unhandled arrive here too; only the bare
-    // background asks for the default pointer.
-    if (!childAt(event->position().toPoint()))
-        pointer_.hover(kPointerDefault);
+    pointer_.hoverBackground(*event);
     QWidget::mouseMoveEvent(event);
 }
 

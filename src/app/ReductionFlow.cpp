@@ -4,8 +4,9 @@
 #include "common/CaptionedProgressBar.h"
 #include "common/ErrorTrap.h"
 #include "common/LocationTexts.h"
-#include "reduce/BatchRun.h"
+#include "common/StepNumbers.h"
 #include "reduce/ConverterImage.h"
+#include "reduce/ListReduction.h"
 #include "reduce/PacedProgress.h"
 #include "reduce/RunAndWait.h"
 #include "reduce/WorkingName.h"
@@ -57,7 +58,7 @@ void ReductionFlow::onStartReducing() {
         loadResults();
     PacedProgress progress(*mainWindow_.progressBar(), progressIntervalMs_);
     BusyHold busy(mainWindow_.pointer());
-    BatchRunHost host{
+    ListReductionHost host{
         context_.ui,
         context_.appTitle,
         mainWindow_.fileList(),
@@ -67,13 +68,13 @@ void ReductionFlow::onStartReducing() {
         LoadConverterImage,
         RandomWorkingDigit,
     };
-    std::optional<RunResults> results = RunBatch(host);
+    std::optional<RunResults> results = ReduceList(host);
     progress.flush();
     if (results) {
         loadResults().showRun(std::move(*results));
         ErrorTrap trap(context_.ui, location::kStartReducing);
-        trap.step(170, [&] { showResults(); });
-        trap.step(172, [&] { mainWindow_.hide(); });
+        trap.step(step::startReducing::showResults, [&] { showResults(); });
+        trap.step(step::startReducing::hideMainWindow, [&] { mainWindow_.hide(); });
     }
     running_ = false;
 }

@@ -4,9 +4,10 @@
 #include "app/Scramble.h"
 #include "common/AppContext.h"
 #include "common/FileHelpers.h"
+#include "common/Paths.h"
 #include "common/Settings.h"
-#include "filelist/FileList.h"
 #include "filelist/FolderFiles.h"
+#include "filelist/ListEditing.h"
 
 namespace {
 const QString kSnapshot = QStringLiteral("Snapshot");
@@ -19,7 +20,7 @@ QString sampleFolder(const QString& programFolder) {
 QString SampleListText(const QString& programFolder, const QStringList& names) {
     QStringList paths;
     for (const QString& name : names)
-        paths << sampleFolder(programFolder) + QLatin1Char('/') + name;
+        paths << JoinPath(sampleFolder(programFolder), name);
     return paths.join(QLatin1Char('|'));
 }
 
@@ -46,5 +47,5 @@ void LoadSampleFiles(FileList& list, AppContext& context) {
                        "them)?"),
         context.appTitle, MessageButtons::YesNo);
     if (answer == MessageAnswer::Yes)
-        context.ui.openFolder(sampleFolder(context.programFolder) + QLatin1Char('/'));
+        context.ui.openFolder(AppendSeparator(sampleFolder(context.programFolder)));
 }

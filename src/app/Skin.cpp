@@ -2,13 +2,14 @@
 
 #include "common/ApplicationError.h"
 #include "common/ButtonFaceColours.h"
+#include "common/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
 
 QString SkinFilePath(const QString& programFolder) {
-    return programFolder + QStringLiteral("/x/o.cjs");
+    return JoinPath(programFolder, QStringLiteral("x/o.cjs"));
 }
 
 void ApplySkin(QWidget& window, const QString& programFolder) {

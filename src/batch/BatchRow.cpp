@@ -6,8 +6,8 @@ BatchRow RowFor(const ReduceJob& job) {
     BatchRow row;
     row.input = job.input;
     row.output = job.output;
-    row.file.input = QFile::decodeName(job.input);
-    row.file.workingFile = QFile::decodeName(job.output);
+    row.shownInput = QFile::decodeName(job.input);
+    row.shownOutput = QFile::decodeName(job.output);
     return row;
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "batch/ReduceJob.h"
-#include "reduce/RunResults.h"
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
-// One input's outcome: the windows' run row (input, where the result was written, size
-// before, size after when there is a result) and what the command line adds to it: how it
+// One input's outcome: the input, where its result goes, the sizes before and after, how it
 // ended and, for a failure, the converter's class and reason. Rows are reported as they
 // finish and never collected, so a run over any number of files holds only those in
 // flight.
@@ -20,11 +19,14 @@ struct BatchRow {
         Interrupted, // stopped by a signal before it was complete; nothing was written
     };
 
-    // workingFile is where the result goes: NAME-reduced.EXT, or the input itself in place.
-    // Its paths are for showing; the file system's own bytes are in `input` and `output`.
-    RunRow file;
+    // The file system's own bytes of the input and of where the result goes
+    // (NAME-reduced.EXT, or the input itself in place), and the same paths for showing.
     QByteArray input;
     QByteArray output;
+    QString shownInput;
+    QString shownOutput;
+    qint64 sizeBefore = 0;
+    std::optional<qint64> sizeAfter; // none until a result is written
     Status status = Status::Failed;
     QByteArray failedPath; // the file the failure is about: the input or the output
     QString failureClass;

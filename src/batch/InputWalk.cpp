@@ -2,6 +2,7 @@
 
 #include "batch/FolderListing.h"
 #include "batch/LeftoverTemporaries.h"
+#include "common/NameRules.h"
 
 #include <algorithm>
 #include <memory>
@@ -45,7 +46,7 @@ private:
     bool wanted(const char* name, bool folder) const {
         if (name[0] == '.')
             return false;
-        return folder || (name[0] != '~' && endsWithExtension(name, dotExtension_));
+        return folder || (!IsLockOrBackupName(name) && endsWithExtension(name, dotExtension_));
     }
 
     void visit(OpenFolder& folder, const std::string& path, const std::string& relative) {
@@ -105,7 +106,7 @@ private:
 
     // NAME-reduced.EXT with NAME.EXT beside it: what this program wrote there before.
     static bool isEarlierResult(const FolderEntry& entry, const std::vector<FolderEntry>& all) {
-        static const std::string kMark = "-reduced.";
+        static const std::string kMark = std::string(kReducedMark) + '.';
         const std::size_t dot = entry.name.rfind('.');
         if (dot == std::string::npos || dot + 1 < kMark.size() ||
             entry.name.compare(dot + 1 - kMark.size(), kMark.size(), kMark) != 0)
@@ -178,9 +179,5 @@ void WalkInputs(const QList<QByteArray>& paths, const QString& extension,
 }
 
 QByteArray ReducedNameFor(const QByteArray& inputPath) {
-    const QByteArray name = inputPath.mid(inputPath.lastIndexOf('/') + 1);
-    const qsizetype dot = name.lastIndexOf('.');
-    if (dot < 0)
-        return {};
-    return name.left(dot) + "-reduced" + name.mid(dot);
+    return ReducedName(inputPath.mid(inputPath.lastIndexOf('/') + 1));
 }

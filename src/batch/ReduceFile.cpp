@@ -60,8 +60,8 @@ public:
     }
     BatchRow done(BatchRow::Status status, std::uint64_t before, std::uint64_t after) {
         row_.status = status;
-        row_.file.sizeBefore = static_cast<qint64>(before);
-        row_.file.sizeAfter = static_cast<qint64>(after);
+        row_.sizeBefore = static_cast<qint64>(before);
+        row_.sizeAfter = static_cast<qint64>(after);
         return row_;
     }
 

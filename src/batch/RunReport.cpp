@@ -85,16 +85,16 @@ void RunReport::failureLine(const BatchRow& row) {
 
 void RunReport::jsonRow(const BatchRow& row) {
     QJsonObject object{{QStringLiteral("type"), QStringLiteral("file")},
-                       {QStringLiteral("input"), row.file.input},
-                       {QStringLiteral("output"), row.file.workingFile},
+                       {QStringLiteral("input"), row.shownInput},
+                       {QStringLiteral("output"), row.shownOutput},
                        {QStringLiteral("status"), StatusName(row.status)}};
     if (row.failed()) {
         object.insert(QStringLiteral("file"), QFile::decodeName(row.failedPath));
         object.insert(QStringLiteral("class"), row.failureClass);
         object.insert(QStringLiteral("reason"), row.reason);
     } else {
-        object.insert(QStringLiteral("size_before"), double(row.file.sizeBefore));
-        object.insert(QStringLiteral("size_after"), double(row.file.sizeAfter.value_or(0)));
+        object.insert(QStringLiteral("size_before"), double(row.sizeBefore));
+        object.insert(QStringLiteral("size_after"), double(row.sizeAfter.value_or(0)));
         if (style_.reformat) {
             object.insert(QStringLiteral("format_before"), row.formatBefore);
             object.insert(QStringLiteral("format_after"), row.formatAfter);
@@ -109,7 +109,7 @@ void RunReport::jsonRow(const BatchRow& row) {
 void RunReport::formatChangeLine(const BatchRow& row) {
     clearProgress();
     writeLine(out_, QStringLiteral("%1: %2 -> %3")
-                        .arg(row.file.input, row.formatBefore, row.formatAfter)
+                        .arg(row.shownInput, row.formatBefore, row.formatAfter)
                         .toLocal8Bit());
 }
 

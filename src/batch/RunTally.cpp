@@ -21,8 +21,8 @@ void RunTally::add(const BatchRow& row) {
     }
     if (row.formatChanged())
         ++formatChanged;
-    bytesBefore += static_cast<std::uint64_t>(row.file.sizeBefore);
-    bytesAfter += static_cast<std::uint64_t>(row.file.sizeAfter.value_or(row.file.sizeBefore));
+    bytesBefore += static_cast<std::uint64_t>(row.sizeBefore);
+    bytesAfter += static_cast<std::uint64_t>(row.sizeAfter.value_or(row.sizeBefore));
 }
 
 double RunTally::savingPercent() const {

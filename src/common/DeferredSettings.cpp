@@ -1,7 +1,7 @@
 #include "common/DeferredSettings.h"
 
 #include "common/ApplicationError.h"
-#include "common/Settings.h"
+#include "common/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QMap>

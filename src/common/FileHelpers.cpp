@@ -2,6 +2,7 @@
 
 #include "common/ApplicationError.h"
 #include "common/Quit.h"
+#include "common/SystemText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
         // error"); the disk itself tells.
         const QStorageInfo disk(QFileInfo(path).absolutePath());
         if (disk.isValid() && disk.bytesAvailable() < bytes.size())
-            reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+            reason = SystemText(ENOSPC);
         file.close();
         file.remove();
         throw ApplicationError(reason);

@@ -4,7 +4,7 @@
 // quote them, with the step number, in screenshots sent to support, and support finds
 // the failing step by them: they are part of what the program shows and never change,
 // even where the code behind them has been renamed or moved. Every handler names its
-// constant here rather than spelling the text.
+// constant here rather than spelling the text; its step numbers are in StepNumbers.h.
 namespace location {
 // The main window.
 inline constexpr const char* kMainWindowLoad = "in Pellmoor2021/08/31.Form1.Form_Load ";

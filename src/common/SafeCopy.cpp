@@ -1,6 +1,7 @@
 #include "common/SafeCopy.h"
 
 #include "common/LeftoverRules.h"
+#include "common/SystemText.h"
 #include "common/Trash.h"
 
 #include <QCoreApplication>
@@ -18,10 +19,6 @@
 #include <utility>
 
 namespace {
-QString SystemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 [[noreturn]] void FailSaving(const QString& destination, const QString& cause,
                              SaveError::Reach reach = SaveError::Reach::File) {
     throw SaveError(destination, cause, reach);

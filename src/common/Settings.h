@@ -13,7 +13,3 @@ QString ReadSetting(const QString& key, const QString& defaultValue);
 // the store and the cause when it cannot be written; the store then stays as it was,
 // and later reads are not affected.
 void WriteSetting(const QString& key, const QString& value);
-
-// WriteSetting for a write that settings stored later make themselves, on any thread:
-// it neither waits for them nor forgets a value waiting for `key`.
-void StoreSetting(const QString& key, const QString& value);

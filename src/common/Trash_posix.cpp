@@ -1,3 +1,4 @@
+#include "common/SystemText.h"
 #include "common/Trash.h"
 
 #include <QByteArray>
@@ -17,10 +18,6 @@
 // no trash folder can be made, Qt 6.4 puts the file into "files" below the current
 // folder instead of failing, and a user's file must never land somewhere unknown.
 namespace {
-QString SystemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // A folder of the trash, made owner-only when missing; false when something else is
 // there, or a link.
 bool EnsureFolder(const QByteArray& path) {

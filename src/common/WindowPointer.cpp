@@ -5,8 +5,41 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QWidget>
+#include <algorithm>
+
+void WindowPointer::hoverControl(const QObject* watched, QEvent* event,
+                                 std::initializer_list<const QObject*> plain,
+                                 std::initializer_list<const QWidget*> plainBetween) {
+    if (event->type() != QEvent::MouseMove && event->type() != QEvent::Enter)
+        return;
+    if (qobject_cast<const QPushButton*>(watched)) {
+        hover(kPointerCustom);
+        return;
+    }
+    if (std::find(plain.begin(), plain.end(), watched) != plain.end()) {
+        hover(kPointerDefault);
+        return;
+    }
+    for (const QWidget* surface : plainBetween) {
+        if (watched != surface)
+            continue;
+        const bool overControl =
+            event->type() == QEvent::MouseMove &&
+            surface->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) != nullptr;
+        if (!overControl)
+            hover(kPointerDefault);
+        return;
+    }
+}
+
+void WindowPointer::hoverBackground(const QMouseEvent& event) {
+    if (!window_.childAt(event.position().toPoint()))
+        hover(kPointerDefault);
+}
 
 void WindowPointer::set(int value) {
     value_ = value;

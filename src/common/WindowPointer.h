@@ -4,8 +4,12 @@
 
 #include <QCursor>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 
+class QEvent;
+class QMouseEvent;
+class QObject;
 class QWidget;
 
 // The mouse pointer value a window keeps (0, 1, 11 or 99) and the cursor it shows.
@@ -17,6 +21,16 @@ public:
     void set(int value);
     // The hover rule: asks for `wanted` unless the busy pointer shows.
     void hover(int wanted) { set(HoverPointer(value_, wanted)); }
+    // The hover rule for the events a window watches on its controls: entering or moving
+    // over a button asks for the custom pointer, over one of `plain` for the default one,
+    // and over one of `plainBetween` for the default one only where none of its own
+    // controls is under the mouse (those ask for themselves).
+    void hoverControl(const QObject* watched, QEvent* event,
+                      std::initializer_list<const QObject*> plain,
+                      std::initializer_list<const QWidget*> plainBetween = {});
+    // A move that no control handled reaches the window too: only its bare background
+    // asks for the default pointer.
+    void hoverBackground(const QMouseEvent& event);
 
     void setCustomCursor(const QCursor& cursor);
     bool hasCustomCursor() const { return custom_.has_value(); }

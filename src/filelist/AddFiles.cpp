@@ -3,8 +3,9 @@
 #include "common/ErrorTrap.h"
 #include "common/LocationTexts.h"
 #include "common/Paths.h"
+#include "common/StepNumbers.h"
 #include "common/Ui.h"
-#include "filelist/FileList.h"
+#include "filelist/ListEditing.h"
 
 #include <QFileInfo>
 
@@ -33,7 +34,7 @@ void AddPickedFiles(Ui& ui, const QString& appTitle, FileList& list) {
     QStringList picked;
     bool tooMany = false;
 
-    trap.step(100, [&] {
+    trap.step(step::addFiles::pickFiles, [&] {
         picked = ui.openFiles(kTitle, kFilter);
         tooMany = DialogResultText(picked).size() > kDialogResultLimit;
     });
@@ -44,7 +45,7 @@ void AddPickedFiles(Ui& ui, const QString& appTitle, FileList& list) {
     if (picked.isEmpty())
         return;
 
-    trap.step(102, [&] {
+    trap.step(step::addFiles::addPicked, [&] {
         if (picked.size() == 1) {
             list.add(picked.first());
             return;

@@ -2,9 +2,9 @@
 
 #include "common/Paths.h"
 #include "common/Quit.h"
-#include "filelist/FileList.h"
 #include "filelist/FolderScan.h"
 #include "filelist/FolderWalk.h"
+#include "filelist/ListEditing.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -35,7 +35,7 @@ void AddDroppedPaths(Ui& ui, const QStringList& paths, FileList& list) {
             continue;
         }
         QStringList folders{AppendSeparator(path)};
-        GetSubDirectories2016(ui, folders, true);
+        WalkSubFolders(ui, folders, true);
         AddFolderFiles(folders, QStringLiteral("*.*"), list);
     }
 }

@@ -3,7 +3,7 @@
 #include "common/AppContext.h"
 #include "common/WindowPointer.h"
 #include "filelist/DropFiles.h"
-#include "filelist/FileList.h"
+#include "filelist/ListEditing.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>

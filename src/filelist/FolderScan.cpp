@@ -2,16 +2,18 @@
 
 #include "common/ErrorTrap.h"
 #include "common/LocationTexts.h"
+#include "common/NameRules.h"
 #include "common/Paths.h"
 #include "common/Pointer.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
+#include "common/StepNumbers.h"
 #include "common/Ui.h"
 #include "filelist/FileAttributes.h"
-#include "filelist/FileList.h"
 #include "filelist/FolderBrowser.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/FolderWalk.h"
+#include "filelist/ListEditing.h"
 
 #include <QElapsedTimer>
 #include <chrono>
@@ -44,7 +46,7 @@ void AddFolderFiles(const QStringList& folders, const QString& pattern, FileList
             keepResponsive();
             if (QuitRequested())
                 return;
-            if (name.startsWith(QLatin1Char('~')))
+            if (IsLockOrBackupName(name))
                 continue;
             const QString path = JoinPath(folder, name);
             if (!IsExistingFile(path) || IsSkippedFile(FileAttributes(path)))
@@ -64,25 +66,28 @@ void AddAllFilesInFolder(Ui& ui, const QString& appTitle, QWidget* owner, FileLi
     QString extension;
     QString folder;
 
-    trap.step(100, [&] {
+    trap.step(step::addFolder::askExtension, [&] {
         extension = ui.inputBox(kPrompt, appTitle,
                                 ReadSetting(QStringLiteral("Extension"), QStringLiteral("tga")));
     });
     if (extension.isEmpty())
         return;
-    trap.step(102, [&] { WriteSetting(QStringLiteral("Extension"), extension); });
+    trap.step(step::addFolder::storeExtension,
+              [&] { WriteSetting(QStringLiteral("Extension"), extension); });
 
-    trap.step(104, [&] {
+    trap.step(step::addFolder::browseFolder, [&] {
         folder = BrowseForFolder(ui, owner, QStringLiteral("Please select folder:"),
                                  ReadSetting(QStringLiteral("LastFolder"), QString()));
     });
     if (folder.isEmpty())
         return;
-    trap.step(106, [&] { WriteSetting(QStringLiteral("LastFolder"), folder); });
+    trap.step(step::addFolder::storeFolder,
+              [&] { WriteSetting(QStringLiteral("LastFolder"), folder); });
 
-    trap.step(108, [&] { setWindowPointer(kPointerBusy); });
+    trap.step(step::addFolder::busyPointer, [&] { setWindowPointer(kPointerBusy); });
     QStringList folders{AppendSeparator(folder)};
-    trap.step(110, [&] { GetSubDirectories2016(ui, folders, true); });
-    trap.step(112, [&] { AddFolderFiles(folders, ExtensionPattern(extension), list); });
-    trap.step(114, [&] { setWindowPointer(kPointerDefault); });
+    trap.step(step::addFolder::walkFolders, [&] { WalkSubFolders(ui, folders, true); });
+    trap.step(step::addFolder::addFolderFiles,
+              [&] { AddFolderFiles(folders, ExtensionPattern(extension), list); });
+    trap.step(step::addFolder::defaultPointer, [&] { setWindowPointer(kPointerDefault); });
 }

@@ -5,6 +5,8 @@
 #include "common/LocationTexts.h"
 #include "common/Paths.h"
 #include "common/Quit.h"
+#include "common/StepNumbers.h"
+#include "common/SystemText.h"
 #include "filelist/FileAttributes.h"
 
 #include <QDir>
@@ -32,7 +34,8 @@ void sortByName(QStringList& names) {
 bool isAncestorOrSelf(const QString& ancestor, const QString& path) {
     if (path == ancestor)
         return true;
-    const QString prefix = ancestor.endsWith(QLatin1Char('/')) ? ancestor : ancestor + '/';
+    const QString prefix =
+        ancestor.endsWith(QLatin1Char('/')) ? ancestor : AppendSeparator(ancestor);
     return path.startsWith(prefix);
 }
 
@@ -71,7 +74,7 @@ SubFolderListing ListSubFolders(const QString& folder) {
         listing.error = code == EACCES || code == EPERM     ? kErrorPermissionDenied
                         : code == ENOENT || code == ENOTDIR ? kErrorPathNotFound
                                                             : kErrorListingFailed;
-        listing.description = QString::fromLocal8Bit(std::strerror(code));
+        listing.description = SystemText(code);
         return listing;
     }
     const QByteArray base = encoded.endsWith('/') ? encoded : encoded + '/';
@@ -81,7 +84,7 @@ SubFolderListing ListSubFolders(const QString& folder) {
         if (!entry) {
             if (errno != 0) {
                 listing.error = kErrorListingFailed;
-                listing.description = QString::fromLocal8Bit(std::strerror(errno));
+                listing.description = SystemText(errno);
             }
             break;
         }
@@ -137,8 +140,8 @@ bool IsWalkableName(const QString& name) {
            name != QLatin1String("..");
 }
 
-void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
-                           const SubFolderLister& lister, const AttributeReader& attributes) {
+void WalkSubFolders(Ui& ui, QStringList& folders, bool recurse, const SubFolderLister& lister,
+                    const AttributeReader& attributes) {
     ErrorTrap trap(ui, location::kFolderWalk);
     QStringList nextLevel;
 
@@ -148,7 +151,7 @@ void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
     for (const QString& folder : given) {
         if (QuitRequested())
             return;
-        trap.step(102, [&] {
+        trap.step(step::folderWalk::listFolder, [&] {
             if (!IsFolder(folder) || folder.size() >= kMaxPathLength)
                 return;
             PumpEvents();
@@ -172,12 +175,13 @@ void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
     }
 
     if (recurse && !nextLevel.isEmpty())
-        trap.step(104, [&] { GetSubDirectories2016(ui, nextLevel, true, lister, attributes); });
+        trap.step(step::folderWalk::walkNextLevel,
+                  [&] { WalkSubFolders(ui, nextLevel, true, lister, attributes); });
 
     for (const QString& folder : std::as_const(nextLevel)) {
         if (QuitRequested())
             return;
-        trap.step(106, [&] {
+        trap.step(step::folderWalk::keepSubFolder, [&] {
             if (!IsFolder(folder))
                 return;
             PumpEvents();

@@ -48,6 +48,6 @@ bool IsWalkableName(const QString& name);
 // back to a folder on its own way down is not followed. Window events are pumped as it
 // goes and it returns at once when the program quits. Unexpected failures are reported
 // under the walk's own location text and the walk goes on.
-void GetSubDirectories2016(Ui& ui, QStringList& folders, bool recurse,
-                           const SubFolderLister& lister = ListSubFolders,
-                           const AttributeReader& attributes = FileAttributes);
+void WalkSubFolders(Ui& ui, QStringList& folders, bool recurse,
+                    const SubFolderLister& lister = ListSubFolders,
+                    const AttributeReader& attributes = FileAttributes);

@@ -3,7 +3,7 @@
 #include "common/ApplicationError.h"
 #include "common/Paths.h"
 #include "common/WindowPointer.h"
-#include "filelist/FileList.h"
+#include "filelist/ListEditing.h"
 
 #include <QCursor>
 #include <QTreeWidget>

@@ -3,6 +3,7 @@
 #include "common/ApplicationError.h"
 #include "common/FileHelpers.h"
 #include "common/Paths.h"
+#include "common/SystemText.h"
 #include "reduce/ConverterImage.h"
 
 #include <QCoreApplication>
@@ -20,10 +21,6 @@
 #endif
 
 namespace {
-QString SystemText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // An executable copy of `image` that lives only in memory, or the reason there is none.
 int MemoryCopy(const QByteArray& image, QString& reason) {
 #ifdef Q_OS_LINUX

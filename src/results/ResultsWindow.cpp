@@ -11,6 +11,7 @@
 #include "common/ProgramIcon.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
+#include "common/StepNumbers.h"
 #include "common/Twips.h"
 #include "common/WindowFont.h"
 #include "common/WindowWidgets.h"
@@ -82,24 +83,33 @@ ResultsWindow::~ResultsWindow() = default;
 
 void ResultsWindow::load() {
     ErrorTrap trap(context_.ui, location::kResultsWindowLoad);
-    const QString cursorFile = context_.programFolder + QStringLiteral("/HAND-M.CUR");
+    const QString cursorFile = JoinPath(context_.programFolder, QStringLiteral("HAND-M.CUR"));
 
-    trap.step(100, [&] { SetButtonFaceColours(*this); });
-    trap.step(104, [&] { setWindowTitle(QString::fromLatin1(kProductTitle)); });
-    trap.step(104, [&] { setWindowIcon(ProgramIcon()); });
-    if (trap.test(106, [&] { return FileExists(cursorFile); }))
-        trap.step(108, [&] { pointer_.setCustomCursor(LoadCursorFile(cursorFile)); });
+    trap.step(step::resultsWindowLoad::buttonColours, [&] { SetButtonFaceColours(*this); });
+    trap.step(step::resultsWindowLoad::titleAndIcon,
+              [&] { setWindowTitle(QString::fromLatin1(kProductTitle)); });
+    trap.step(step::resultsWindowLoad::titleAndIcon, [&] { setWindowIcon(ProgramIcon()); });
+    if (trap.test(step::resultsWindowLoad::cursorFileExists,
+                  [&] { return FileExists(cursorFile); }))
+        trap.step(step::resultsWindowLoad::loadCursor,
+                  [&] { pointer_.setCustomCursor(LoadCursorFile(cursorFile)); });
     // The default is worked out first, so a desktop that cannot be found fails the whole
     // step and leaves the field empty even when a folder is stored.
-    trap.step(110, [&] {
+    trap.step(step::resultsWindowLoad::outputFolder, [&] {
         outputFolderEdit_->setText(ReadSetting(kOutputFolderKey, GetDesktopFolder()));
     });
-    trap.step(112, [&] { setColumn(*resultList_, 0, QStringLiteral("Preview")); });
-    trap.step(114, [&] { setColumn(*resultList_, 1, QStringLiteral("Size Before")); });
-    trap.step(116, [&] { setColumn(*resultList_, 2, QStringLiteral("Size After")); });
-    trap.step(118, [&] { resultList_->setColumnWidth(0, Twips(5000)); });
-    trap.step(120, [&] { resultList_->setColumnWidth(1, Twips(1300)); });
-    trap.step(122, [&] { resultList_->setColumnWidth(2, Twips(1300)); });
+    trap.step(step::resultsWindowLoad::previewColumn,
+              [&] { setColumn(*resultList_, 0, QStringLiteral("Preview")); });
+    trap.step(step::resultsWindowLoad::sizeBeforeColumn,
+              [&] { setColumn(*resultList_, 1, QStringLiteral("Size Before")); });
+    trap.step(step::resultsWindowLoad::sizeAfterColumn,
+              [&] { setColumn(*resultList_, 2, QStringLiteral("Size After")); });
+    trap.step(step::resultsWindowLoad::previewWidth,
+              [&] { resultList_->setColumnWidth(0, Twips(5000)); });
+    trap.step(step::resultsWindowLoad::sizeBeforeWidth,
+              [&] { resultList_->setColumnWidth(1, Twips(1300)); });
+    trap.step(step::resultsWindowLoad::sizeAfterWidth,
+              [&] { resultList_->setColumnWidth(2, Twips(1300)); });
 }
 
 void ResultsWindow::showRun(RunResults results) {
@@ -153,14 +163,14 @@ void ResultsWindow::onSave() {
 void ResultsWindow::onBrowseOutputFolder() {
     ErrorTrap trap(context_.ui, location::kBrowseOutputFolder);
     QString folder;
-    trap.step(100, [&] {
+    trap.step(step::browseOutputFolder::browse, [&] {
         folder = context_.ui.browseForFolder(this, QStringLiteral("Please select folder:"),
                                              ReadSetting(kLastFolderDotKey, QString()));
     });
-    if (trap.test(102, [&] { return folder.isEmpty(); }))
+    if (trap.test(step::browseOutputFolder::cancelled, [&] { return folder.isEmpty(); }))
         return;
     bool endsInSeparator = false;
-    trap.step(104, [&] {
+    trap.step(step::browseOutputFolder::storeFolder, [&] {
         // Looked at before the store, which may fail: a root must never get a second
         // separator because its folder could not be remembered.
         endsInSeparator = EndsWithSeparator(folder);
@@ -168,11 +178,12 @@ void ResultsWindow::onBrowseOutputFolder() {
     });
     // A drive or file-system root comes back with its separator; any other folder gets one.
     if (!endsInSeparator)
-        trap.step(106, [&] {
+        trap.step(step::browseOutputFolder::showWithSeparator, [&] {
             outputFolderEdit_->setText(QDir::toNativeSeparators(folder) + NativeSeparator());
         });
     else
-        trap.step(108, [&] { outputFolderEdit_->setText(QDir::toNativeSeparators(folder)); });
+        trap.step(step::browseOutputFolder::showAsIs,
+                  [&] { outputFolderEdit_->setText(QDir::toNativeSeparators(folder)); });
 }
 
 void ResultsWindow::onBack() {
@@ -181,54 +192,39 @@ void ResultsWindow::onBack() {
         return;
     }
     ErrorTrap trap(context_.ui, location::kBack);
-    deleteWorkingFiles(trap, 106);
-    trap.step(108, [&] { PumpEvents(); });
-    trap.step(110, [&] { PumpEvents(); });
-    trap.step(112, [&] { emit backToMainWindow(); });
-    trap.step(114, [&] { hide(); });
+    deleteWorkingFiles(
+        trap, {step::back::countRows, step::back::deleteWorkingFile, step::back::removeRunFolder});
+    trap.step(step::back::pumpEvents, [&] { PumpEvents(); });
+    trap.step(step::back::pumpEventsAgain, [&] { PumpEvents(); });
+    trap.step(step::back::showMainWindow, [&] { emit backToMainWindow(); });
+    trap.step(step::back::hide, [&] { hide(); });
 }
 
-void ResultsWindow::deleteWorkingFiles(ErrorTrap& trap, int folderStep) {
-    // Both ways out of the window count the files at step 100 and delete each at 102;
-    // only the step that closes the loop and removes the run's folder differs.
+void ResultsWindow::deleteWorkingFiles(ErrorTrap& trap, const CleanUpSteps& steps) {
     qsizetype n = 0;
-    trap.step(100, [&] { n = run_.rows.size(); });
+    trap.step(steps.countRows, [&] { n = run_.rows.size(); });
     for (qsizetype i = 0; i < n; ++i)
-        trap.step(102, [&] { RemoveFile(run_.rows.value(i).workingFile); });
-    trap.step(folderStep, [&] { run_.removeFolder(); });
+        trap.step(steps.deleteWorkingFile, [&] { RemoveFile(run_.rows.value(i).workingFile); });
+    trap.step(steps.removeRunFolder, [&] { run_.removeFolder(); });
 }
 
 void ResultsWindow::cleanUpOnClose() {
     ErrorTrap trap(context_.ui, location::kResultsWindowClose);
-    deleteWorkingFiles(trap, 104);
-    trap.step(106, [&] { PumpEvents(); });
-    trap.step(108, [&] { PumpEvents(); });
-}
-
-bool ResultsWindow::overChildOfFrame(QEvent* event) const {
-    // A move that a control inside the frame leaves unhandled reaches the frame too;
-    // only the frame's own surface asks for the default pointer.
-    if (event->type() != QEvent::MouseMove)
-        return false;
-    return outputFolderFrame_->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) !=
-           nullptr;
+    deleteWorkingFiles(trap, {step::resultsWindowClose::countRows,
+                              step::resultsWindowClose::deleteWorkingFile,
+                              step::resultsWindowClose::removeRunFolder});
+    trap.step(step::resultsWindowClose::pumpEvents, [&] { PumpEvents(); });
+    trap.step(step::resultsWindowClose::pumpEventsAgain, [&] { PumpEvents(); });
 }
 
 bool ResultsWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
-        if (qobject_cast<QPushButton*>(watched))
-            pointer_.hover(kPointerCustom);
-        else if (watched == resultList_->viewport() || watched == outputFolderEdit_)
-            pointer_.hover(kPointerDefault);
-        else if (watched == outputFolderFrame_ && !overChildOfFrame(event))
-            pointer_.hover(kPointerDefault);
-    }
+    pointer_.hoverControl(watched, event, {resultList_->viewport(), outputFolderEdit_},
+                          {outputFolderFrame_});
     return QWidget::eventFilter(watched, event);
 }
 
 void ResultsWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (!childAt(event->position().toPoint()))
-        pointer_.hover(kPointerDefault);
+    pointer_.hoverBackground(*event);
     QWidget::mouseMoveEvent(event);
 }
 

@@ -61,8 +61,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool overChildOfFrame(QEvent* event) const;
-    void deleteWorkingFiles(ErrorTrap& trap, int folderStep);
+    // Both ways out of the window delete the working files alike, each under the step
+    // numbers of its own handler.
+    struct CleanUpSteps {
+        int countRows;
+        int deleteWorkingFile;
+        int removeRunFolder;
+    };
+    void deleteWorkingFiles(ErrorTrap& trap, const CleanUpSteps& steps);
     AppContext& context_;
     QTreeWidget* resultList_;
     QGroupBox* outputFolderFrame_; // "Save File(s) To This Folder"

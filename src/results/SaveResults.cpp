@@ -7,6 +7,7 @@
 #include "common/PumpedWait.h"
 #include "common/Quit.h"
 #include "common/SafeCopy.h"
+#include "common/StepNumbers.h"
 #include "common/Ui.h"
 #include "results/ReducedFileName.h"
 
@@ -20,7 +21,6 @@
 #include <vector>
 
 namespace {
-constexpr int kCopyStep = 132;
 // Each staged copy holds a file open until it has its name; the batch is put on disk
 // and named this many at a time, far below any limit of open files.
 constexpr std::size_t kStagedAtOnce = 256;
@@ -83,8 +83,8 @@ void CopyResultFile(const QString& source, const QString& destination) {
 void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
                  const RunResults& run) {
     ErrorTrap trap(ui, location::kSaveResults);
-    if (trap.test(106, [&] { return !IsFolder(outputFolder); })) {
-        trap.step(138, [&] {
+    if (trap.test(step::saveResults::folderMissing, [&] { return !IsFolder(outputFolder); })) {
+        trap.step(step::saveResults::folderMissingMessage, [&] {
             // A file is there, not nothing: saying the folder does not exist would send
             // the user looking for the wrong thing.
             if (!outputFolder.isEmpty() && QFileInfo(outputFolder).isFile())
@@ -100,7 +100,7 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
     }
     qsizetype n = 0;
     std::optional<TargetFolder> folder;
-    if (!trap.step(108, [&] {
+    if (!trap.step(step::saveResults::openFolder, [&] {
             n = run.rows.size();
             folder.emplace(outputFolder);
         }))
@@ -116,7 +116,7 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
         endingCause = QStringLiteral("the folder no longer exists");
     };
     const auto report = [&](const ApplicationError& error) {
-        trap.step(kCopyStep, [&] { throw error; });
+        trap.step(step::saveResults::copy, [&] { throw error; });
     };
     // A file that did not fit may be a large one on a disk with room for smaller ones;
     // its report waits for the next row to tell which. A second one in a row means the
@@ -205,12 +205,14 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
 
     bool clashReported = false;
     for (qsizetype i = 0; i < n && !endingCause && !QuitRequested(); ++i) {
-        trap.step(110, [&] { PumpEvents(); });
+        trap.step(step::saveResults::pumpEvents, [&] { PumpEvents(); });
         QString name;
-        if (!trap.step(120, [&] { name = ReducedFileName(run.rows[i].input); }))
+        if (!trap.step(step::saveResults::reducedName,
+                       [&] { name = ReducedFileName(run.rows[i].input); }))
             continue; // no name, nothing to write: the report above is the row's only one
         QString destination;
-        trap.step(130, [&] { destination = QDir(outputFolder).filePath(name); });
+        trap.step(step::saveResults::destination,
+                  [&] { destination = QDir(outputFolder).filePath(name); });
         if (!folder->stillThere()) {
             folderGone();
             break;
@@ -251,11 +253,11 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
     else if (!trashRefused.isEmpty())
         report(ApplicationError(ManyFiles(outputFolder, trashRefused.size(),
                                           firstTrashRefusal->cause(), trashRefused)));
-    trap.step(kCopyStep, [&] { folder->syncEntries(); });
+    trap.step(step::saveResults::copy, [&] { folder->syncEntries(); });
     if (endingCause) {
         report(ApplicationError(
             QStringLiteral("Cannot save into \"%1\": %2").arg(outputFolder, *endingCause)));
         return;
     }
-    trap.step(136, [&] { ui.message(QStringLiteral("Done."), appTitle); });
+    trap.step(step::saveResults::done, [&] { ui.message(QStringLiteral("Done."), appTitle); });
 }

@@ -28,7 +28,7 @@ void dropRootInChild(QProcess& process) {
 
 } // namespace
 
-ProcessResult RunBatch(const QStringList& arguments) {
+ProcessResult RunBatchProgram(const QStringList& arguments) {
     QProcess process;
     dropRootInChild(process);
     process.start(QStringLiteral(BATCH_PATH), arguments);

@@ -14,7 +14,7 @@ struct ProcessResult {
 
 // Runs tarnwick-batch, as an unprivileged user when the tests run as root (so a file
 // without read permission is unreadable to it, as it would be to any user).
-ProcessResult RunBatch(const QStringList& arguments);
+ProcessResult RunBatchProgram(const QStringList& arguments);
 
 // Starts tarnwick-batch without waiting, so a test can interrupt it.
 qint64 StartBatch(const QStringList& arguments, const QString& stdoutFile);

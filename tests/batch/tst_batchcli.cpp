@@ -225,7 +225,7 @@ void TestBatchCli::tree_outputsAreTheConvertersBytes() {
     QStringList arguments{QStringLiteral("-j"), QStringLiteral("3")};
     if (intoOutputFolder)
         arguments << QStringLiteral("-o") << outputRoot;
-    const ProcessResult run = RunBatch(arguments << tree.root);
+    const ProcessResult run = RunBatchProgram(arguments << tree.root);
     QCOMPARE(run.exitCode, 1);
 
     QStringList expected;
@@ -249,7 +249,7 @@ void TestBatchCli::tree_outputsAreTheConvertersBytes() {
 
 void TestBatchCli::failures_nameTheFileAndTheConvertersClass() {
     Tree tree;
-    const ProcessResult run = RunBatch({QStringLiteral("-q"), tree.root});
+    const ProcessResult run = RunBatchProgram({QStringLiteral("-q"), tree.root});
     QCOMPARE(run.exitCode, 1);
     const QStringList lines = Lines(run.err);
     QCOMPARE(lines.size(), int(std::size(kFailing)));
@@ -274,7 +274,8 @@ void TestBatchCli::equalOutputNames_secondInputFails() {
     QDir().mkpath(out);
     OpenToEveryone(out);
     // Both folders hold same.tga at their top: the second folder's lands on the first's.
-    const ProcessResult folders = RunBatch({QStringLiteral("-o"), out, tree.at("a"), tree.at("b")});
+    const ProcessResult folders =
+        RunBatchProgram({QStringLiteral("-o"), out, tree.at("a"), tree.at("b")});
     QCOMPARE(folders.exitCode, 1);
     QCOMPARE(ReadBytes(out + QStringLiteral("/same-reduced.tga")),
              ConverterOutput(tree.at("a/same.tga"), tree.scratch));
@@ -287,8 +288,8 @@ void TestBatchCli::equalOutputNames_secondInputFails() {
     QDir().mkpath(named);
     OpenToEveryone(named);
     const ProcessResult files =
-        RunBatch({QStringLiteral("-j"), QStringLiteral("4"), QStringLiteral("-o"), named,
-                  tree.at("b/same.tga"), tree.at("a/same.tga")});
+        RunBatchProgram({QStringLiteral("-j"), QStringLiteral("4"), QStringLiteral("-o"), named,
+                         tree.at("b/same.tga"), tree.at("a/same.tga")});
     QCOMPARE(files.exitCode, 1);
     QCOMPARE(ReadBytes(named + QStringLiteral("/same-reduced.tga")),
              ConverterOutput(tree.at("b/same.tga"), tree.scratch));
@@ -308,7 +309,7 @@ void TestBatchCli::dryRun_writesNothing() {
     const QString out = tree.dir.filePath(QStringLiteral("not-made"));
     options.replaceInStrings(QStringLiteral("OUT"), out);
     const Snapshot before = Take(tree.dir.path());
-    const ProcessResult run = RunBatch(
+    const ProcessResult run = RunBatchProgram(
         QStringList{QStringLiteral("--dry-run"), QStringLiteral("--json")} << options << tree.root);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(Take(tree.dir.path()), before);
@@ -352,7 +353,7 @@ void TestBatchCli::inPlace_replacesSmallerKeepsLarger() {
     OpenToEveryone(dir.path());
 
     const ProcessResult run =
-        RunBatch({QStringLiteral("--in-place"), QStringLiteral("--json"), dir.path()});
+        RunBatchProgram({QStringLiteral("--in-place"), QStringLiteral("--json"), dir.path()});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(ReadBytes(shrinks), expected);
     QCOMPARE(ReadBytes(grows), noise);
@@ -390,14 +391,14 @@ void TestBatchCli::inPlace_replacesThroughNamedLinksOnly() {
     QVERIFY(QFile::link(target, link));
     OpenToEveryone(dir.path());
 
-    const ProcessResult walked = RunBatch({QStringLiteral("--in-place"), dir.path()});
+    const ProcessResult walked = RunBatchProgram({QStringLiteral("--in-place"), dir.path()});
     QCOMPARE(walked.exitCode, 1);
     QCOMPARE(ReadBytes(target), original);
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY2(QString::fromLocal8Bit(walked.err).contains(QStringLiteral("not replaced in place")),
              walked.err.constData());
 
-    const ProcessResult named = RunBatch({QStringLiteral("--in-place"), link});
+    const ProcessResult named = RunBatchProgram({QStringLiteral("--in-place"), link});
     QCOMPARE(named.exitCode, 0);
     QCOMPARE(ReadBytes(target), expected);
     QVERIFY(QFileInfo(link).isSymLink()); // replaced through the link, which stays one
@@ -442,7 +443,7 @@ void TestBatchCli::inPlace_keepsAclsAndAttributes() {
     const QByteArray before = Shell(dump);
     QVERIFY(!before.isEmpty());
 
-    const ProcessResult run = RunBatch({QStringLiteral("--in-place"), file});
+    const ProcessResult run = RunBatchProgram({QStringLiteral("--in-place"), file});
     QCOMPARE(run.exitCode, replaced ? 0 : 1);
     QCOMPARE(ReadBytes(file), replaced ? expected : original);
     QCOMPARE(Shell(dump), before);
@@ -471,7 +472,8 @@ void TestBatchCli::walk_neverWritesThroughLinks() {
     OpenToEveryone(dir.path());
     const Snapshot before = Take(outside);
 
-    const ProcessResult run = RunBatch(QStringList{QStringLiteral("--json")} << mode << tree);
+    const ProcessResult run =
+        RunBatchProgram(QStringList{QStringLiteral("--json")} << mode << tree);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(Take(outside), before);
     QStringList inputs;
@@ -501,7 +503,7 @@ void TestBatchCli::walk_entersEachRealFolderOnce() {
     OpenToEveryone(dir.path());
 
     const ProcessResult run =
-        RunBatch({QStringLiteral("--json"), QStringLiteral("--dry-run"), dir.path()});
+        RunBatchProgram({QStringLiteral("--json"), QStringLiteral("--dry-run"), dir.path()});
     QCOMPARE(run.exitCode, 0);
     QStringList inputs;
     for (const QJsonObject& row : JsonLines(run.out))
@@ -527,8 +529,9 @@ void TestBatchCli::walk_reportsWhatItCannotTake() {
     QFile::setPermissions(dir.filePath(QStringLiteral("listonly")),
                           QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 
-    const ProcessResult walked = RunBatch({QStringLiteral("-q"), QStringLiteral("-n"), dir.path()});
-    const ProcessResult named = RunBatch(
+    const ProcessResult walked =
+        RunBatchProgram({QStringLiteral("-q"), QStringLiteral("-n"), dir.path()});
+    const ProcessResult named = RunBatchProgram(
         {QStringLiteral("-q"), QStringLiteral("-n"), dir.filePath(QStringLiteral("closed"))});
     QFile::setPermissions(dir.filePath(QStringLiteral("closed")), QFileDevice::Permissions(0x7777));
     QFile::setPermissions(dir.filePath(QStringLiteral("listonly")),
@@ -566,7 +569,7 @@ void TestBatchCli::outputFolder_overlappingTheInput() {
     Write(dir.filePath(QStringLiteral("in/sub/b.tga")), MakeTga(64, 8, 3, 2));
     OpenToEveryone(dir.path());
     const Snapshot before = Take(dir.path());
-    const ProcessResult run = RunBatch(
+    const ProcessResult run = RunBatchProgram(
         {QStringLiteral("-o"), dir.filePath(outputFolder), dir.filePath(QStringLiteral("in"))});
     if (refused) {
         QCOMPARE(run.exitCode, 2);
@@ -587,14 +590,14 @@ void TestBatchCli::secondRunBeside_takesNoResultAsInput() {
     // A file of the user's that only looks like a result: nothing of that name beside it.
     Write(dir.filePath(QStringLiteral("c-reduced.tga")), MakeTga(64, 8, 3, 3));
     OpenToEveryone(dir.path());
-    QCOMPARE(RunBatch({dir.path()}).exitCode, 0);
+    QCOMPARE(RunBatchProgram({dir.path()}).exitCode, 0);
     const QStringList afterFirst = FilesBelow(dir.path());
     QCOMPARE(afterFirst,
              (QStringList{QStringLiteral("a-reduced.tga"), QStringLiteral("a.tga"),
                           QStringLiteral("c-reduced-reduced.tga"), QStringLiteral("c-reduced.tga"),
                           QStringLiteral("sub/b-reduced.tga"), QStringLiteral("sub/b.tga")}));
     const Snapshot before = Take(dir.path());
-    const ProcessResult second = RunBatch({QStringLiteral("--json"), dir.path()});
+    const ProcessResult second = RunBatchProgram({QStringLiteral("--json"), dir.path()});
     QCOMPARE(Take(dir.path()), before);
     // Each input is reported as having its result already; no result is taken as an input.
     for (const QJsonObject& row : JsonLines(second.out)) {
@@ -685,7 +688,8 @@ void TestBatchCli::kill_nextRunRemovesOnlyOurLeftovers() {
     }
     OpenToEveryone(dir.path());
 
-    const ProcessResult next = RunBatch({QStringLiteral("-q"), QStringLiteral("--in-place"), in});
+    const ProcessResult next =
+        RunBatchProgram({QStringLiteral("-q"), QStringLiteral("--in-place"), in});
     QCOMPARE(next.exitCode, 0);
     QStringList left;
     for (const QString& file : FilesBelow(in))
@@ -867,7 +871,7 @@ void TestBatchCli::names_areBytesAndShownEscaped() {
     QCOMPARE(ReadRaw(out + "/caf\xe9-reduced.tga"), expected);
 
     // Walked: found by its bytes too; the forged name fails on one line of its own.
-    const ProcessResult walked = RunBatch({QFile::decodeName(in)});
+    const ProcessResult walked = RunBatchProgram({QFile::decodeName(in)});
     QCOMPARE(walked.exitCode, 1);
     QCOMPARE(ReadRaw(in + "/caf\xe9-reduced.tga"), expected);
     const QList<QByteArray> lines = walked.err.trimmed().split('\n');
@@ -999,7 +1003,7 @@ void TestBatchCli::walk_hiddenNamesLeftOut() {
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral(".r.tga"))).constData(), 0444) ==
             0);
     const ProcessResult run =
-        RunBatch({QStringLiteral("--json"), QStringLiteral("-n"), dir.path()});
+        RunBatchProgram({QStringLiteral("--json"), QStringLiteral("-n"), dir.path()});
     QCOMPARE(run.exitCode, 0);
     QStringList inputs;
     for (const QJsonObject& row : JsonLines(run.out))
@@ -1017,7 +1021,7 @@ void TestBatchCli::outputFolder_onAReadOnlyMount_saysWhy() {
     Write(dir.filePath(QStringLiteral("a.tga")), MakeTga(64, 8, 3, 1));
     OpenToEveryone(dir.path());
     const ProcessResult run =
-        RunBatch({QStringLiteral("-o"), mount.path() + QStringLiteral("/new"), dir.path()});
+        RunBatchProgram({QStringLiteral("-o"), mount.path() + QStringLiteral("/new"), dir.path()});
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(
         QString::fromLocal8Bit(run.err).trimmed(),
@@ -1109,15 +1113,16 @@ void TestBatchCli::shards_unionIsTheWholeRun() {
               MakeTga(16, 4, 3, static_cast<unsigned>(i)));
     OpenToEveryone(tree.dir.path());
     const QStringList whole =
-        RowsOf(RunBatch({QStringLiteral("--json"), QStringLiteral("-n"), tree.root}).out);
+        RowsOf(RunBatchProgram({QStringLiteral("--json"), QStringLiteral("-n"), tree.root}).out);
     QCOMPARE(whole.size(), int(kConverted.size() + std::size(kFailing)) + 30);
     QStringList united;
     int nonEmpty = 0;
     for (int k = 0; k < shards; ++k) {
-        const QStringList share = RowsOf(
-            RunBatch({QStringLiteral("--json"), QStringLiteral("-n"), QStringLiteral("--shard"),
-                      QStringLiteral("%1/%2").arg(k).arg(shards), tree.root})
-                .out);
+        const QStringList share =
+            RowsOf(RunBatchProgram({QStringLiteral("--json"), QStringLiteral("-n"),
+                                    QStringLiteral("--shard"),
+                                    QStringLiteral("%1/%2").arg(k).arg(shards), tree.root})
+                       .out);
         nonEmpty += share.isEmpty() ? 0 : 1;
         united += share;
     }
@@ -1257,7 +1262,7 @@ void TestBatchCli::json_rowsAndSummaryParseBack() {
     Tree tree;
     const QString out = tree.dir.filePath(QStringLiteral("out"));
     const ProcessResult run =
-        RunBatch({QStringLiteral("--json"), QStringLiteral("-o"), out, tree.root});
+        RunBatchProgram({QStringLiteral("--json"), QStringLiteral("-o"), out, tree.root});
     QCOMPARE(run.exitCode, 1);
     const QList<QJsonObject> objects = JsonLines(run.out);
     QCOMPARE(objects.size(), int(kConverted.size() + std::size(kFailing) + 1));
@@ -1300,8 +1305,9 @@ void TestBatchCli::reformat_writesTheConvertersBytesAndNamesBothFormats() {
     Copy(CorpusFile(QStringLiteral("image-rs/encoding/black_white.tga")), tree.at("c/bw.tga"));
     OpenToEveryone(tree.root);
     const QString out = tree.dir.filePath(QStringLiteral("out"));
-    const ProcessResult run = RunBatch({QStringLiteral("--reformat"), QStringLiteral("--json"),
-                                        QStringLiteral("-o"), out, tree.root});
+    const ProcessResult run =
+        RunBatchProgram({QStringLiteral("--reformat"), QStringLiteral("--json"),
+                         QStringLiteral("-o"), out, tree.root});
     QCOMPARE(run.exitCode, 1);
     const QList<QJsonObject> objects = JsonLines(run.out);
     QVERIFY(!objects.isEmpty());
@@ -1328,8 +1334,9 @@ void TestBatchCli::reformat_writesTheConvertersBytesAndNamesBothFormats() {
     QCOMPARE(changed, 1);
     QCOMPARE(objects.last()[QStringLiteral("format_changed")].toInteger(), changed);
 
-    const ProcessResult plain = RunBatch({QStringLiteral("--json"), QStringLiteral("--dry-run"),
-                                          QStringLiteral("-o"), out, tree.root});
+    const ProcessResult plain =
+        RunBatchProgram({QStringLiteral("--json"), QStringLiteral("--dry-run"),
+                         QStringLiteral("-o"), out, tree.root});
     for (const QJsonObject& row : JsonLines(plain.out)) {
         QVERIFY(!row.contains(QStringLiteral("format_before")));
         QVERIFY(!row.contains(QStringLiteral("format_changed")));
@@ -1357,7 +1364,7 @@ void TestBatchCli::reformat_kindsLimitTheFormats() {
     const QString input = dir.filePath(QStringLiteral("bw.tga"));
     Copy(CorpusFile(QStringLiteral("image-rs/encoding/black_white.tga")), input);
     OpenToEveryone(dir.path());
-    const ProcessResult run = RunBatch({option, QStringLiteral("--json"), input});
+    const ProcessResult run = RunBatchProgram({option, QStringLiteral("--json"), input});
     QCOMPARE(run.exitCode, 0);
     const QList<QJsonObject> objects = JsonLines(run.out);
     QCOMPARE(objects.size(), 2);
@@ -1400,7 +1407,7 @@ void TestBatchCli::reformat_alphaMapOnlyWhenNamed() {
     OpenToEveryone(dir.path());
     const QString out = dir.filePath(QStringLiteral("out"));
     const ProcessResult run =
-        RunBatch({option, QStringLiteral("--json"), QStringLiteral("-o"), out, input});
+        RunBatchProgram({option, QStringLiteral("--json"), QStringLiteral("-o"), out, input});
     QCOMPARE(run.exitCode, 0);
     const QList<QJsonObject> objects = JsonLines(run.out);
     QCOMPARE(objects.size(), 2);
@@ -1419,7 +1426,7 @@ void TestBatchCli::reformat_dryRunShowsWhatWouldChange() {
     OpenToEveryone(dir.path());
     const Snapshot before = Take(dir.path());
     const ProcessResult run =
-        RunBatch({QStringLiteral("--reformat"), QStringLiteral("--dry-run"), dir.path()});
+        RunBatchProgram({QStringLiteral("--reformat"), QStringLiteral("--dry-run"), dir.path()});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(Take(dir.path()), before);
     const QStringList lines = Lines(run.out);
@@ -1438,7 +1445,7 @@ void TestBatchCli::reformat_inPlaceReplacesWithTheNewFormat() {
     QVERIFY(!expected.isEmpty());
     OpenToEveryone(dir.path());
     const ProcessResult run =
-        RunBatch({QStringLiteral("--reformat"), QStringLiteral("--in-place"), input});
+        RunBatchProgram({QStringLiteral("--reformat"), QStringLiteral("--in-place"), input});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(ReadBytes(input), expected);
     QCOMPARE(int(ReadBytes(input)[2]), 11);

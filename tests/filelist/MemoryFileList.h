@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filelist/FileList.h"
+#include "filelist/ListEditing.h"
 
 #include <QStringList>
 

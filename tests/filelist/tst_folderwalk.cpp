@@ -25,7 +25,7 @@ QStringList walk(const TreeFixture& tree, ScriptedUi& ui,
                  const SubFolderLister& lister = ListSubFolders,
                  const AttributeReader& attributes = FileAttributes) {
     QStringList folders{tree.root() + "/"};
-    GetSubDirectories2016(ui, folders, true, lister, attributes);
+    WalkSubFolders(ui, folders, true, lister, attributes);
     return relativeTo(tree, folders);
 }
 
@@ -67,7 +67,7 @@ private slots:
         ScriptedUi ui;
         QStringList folders{tree.path("two") + "/", tree.path("one") + "/",
                             tree.path("missing") + "/"};
-        GetSubDirectories2016(ui, folders, true);
+        WalkSubFolders(ui, folders, true);
         QCOMPARE(relativeTo(tree, folders),
                  (QStringList{"two/", "one/", "missing/", "two/sub/", "one/sub/"}));
     }
@@ -77,7 +77,7 @@ private slots:
         tree.files({"a/b/c.tga"});
         ScriptedUi ui;
         QStringList folders{tree.root() + "/"};
-        GetSubDirectories2016(ui, folders, false);
+        WalkSubFolders(ui, folders, false);
         QCOMPARE(relativeTo(tree, folders), (QStringList{"", "a/"}));
     }
 
@@ -141,7 +141,7 @@ private slots:
         };
         ScriptedUi ui;
         QStringList folders{"/"};
-        GetSubDirectories2016(ui, folders, true, lister, attributes);
+        WalkSubFolders(ui, folders, true, lister, attributes);
         QCOMPARE(folders, (QStringList{"/", "/" + top + "/"}));
     }
 

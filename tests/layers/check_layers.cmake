@@ -1,22 +1,35 @@
-# Fails when a file of src/ includes a floor it must not: common/ includes none of the
-# others; filelist/, reduce/ and results/ stand side by side on common/, except that
-# results/ reads the run-results value; app/ is on top. Keeping the rule here makes a new
-# circle a failed test instead of a slow discovery.
+# Fails when a file includes a floor it must not: common/ includes none of the others;
+# filelist/, reduce/ and results/ stand side by side on common/, except that results/
+# reads the run-results value; app/ is on top of those; batch/ stands on common/ alone;
+# nothing includes app/ or batch/; converter/ includes nothing of src/. A folder of src/
+# that this file does not know is a failure too, so a new one gets its rule when it comes.
+# Keeping the rule here makes a new circle a failed test instead of a slow discovery.
 #
-#   cmake -DSOURCE_DIR=<src> -P check_layers.cmake
+#   cmake -DSOURCE_DIR=<src> -DCONVERTER_DIR=<converter> -P check_layers.cmake
+cmake_minimum_required(VERSION 3.21)
+set(layers common filelist reduce results app batch)
 set(allowed_common "common/")
 set(allowed_filelist "common/;filelist/")
 set(allowed_reduce "common/;reduce/")
 set(allowed_results "common/;results/;reduce/RunResults.h")
-# The command line shares the row and nothing else of the windows: its walk over trees it
-# may write into has rules of its own (links, hidden folders, earlier results).
-set(allowed_batch "batch/;common/;reduce/RunResults.h")
+set(allowed_app "app/;common/;filelist/;reduce/;results/")
+# The command line shares the rules below both front ends and nothing of the windows: its
+# walk over trees it may write into has rules of its own (links, hidden folders, earlier
+# results), and its rows are its own.
+set(allowed_batch "batch/;common/")
 
 set(failures "")
-foreach(layer common filelist reduce results batch)
+file(GLOB entries LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY "${SOURCE_DIR}/${entry}" AND NOT entry IN_LIST layers)
+        list(APPEND failures "${entry}/ is a folder of src/ with no layer rule")
+    endif()
+endforeach()
+
+foreach(layer IN LISTS layers)
     file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
     foreach(file IN LISTS files)
-        file(STRINGS "${file}" lines REGEX "^#include \"(common|filelist|reduce|results|app)/")
+        file(STRINGS "${file}" lines REGEX "^#include \"(common|filelist|reduce|results|app|batch)/")
         foreach(line IN LISTS lines)
             string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
             set(ok FALSE)
@@ -33,6 +46,70 @@ foreach(layer common filelist reduce results batch)
         endforeach()
     endforeach()
 endforeach()
+
+# The converter is a program of its own: none of its files reaches into src/.
+file(GLOB_RECURSE files "${CONVERTER_DIR}/*.h" "${CONVERTER_DIR}/*.cpp")
+foreach(file IN LISTS files)
+    file(STRINGS "${file}" lines REGEX "^#include \"")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+        string(REGEX MATCH "^([^/]+)/" first "${included}")
+        if(included MATCHES "(^|/)src/" OR included MATCHES "\\.\\./" OR
+           (first AND CMAKE_MATCH_1 IN_LIST layers))
+            file(RELATIVE_PATH shown "${CONVERTER_DIR}" "${file}")
+            list(APPEND failures "converter/${shown} includes ${included}")
+        endif()
+    endforeach()
+endforeach()
+
+# No circle between files either: a unit is a header with its sources (the platform
+# files *_posix.cpp and *_win.cpp included), and one that includes another's header
+# depends on it. Units that depend on nothing left are taken away, and so are units
+# nothing left depends on, until nothing changes; what remains lies on a circle.
+set(units "")
+file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+foreach(file IN LISTS files)
+    string(REGEX REPLACE "(_posix|_win)?\\.(h|cpp)$" "" unit "${file}")
+    string(MAKE_C_IDENTIFIER "${unit}" id)
+    list(APPEND units "${unit}")
+    file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^#include \"[^\"]+\\.h\"")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^#include \"([^\"]+)\\.h\".*" "\\1" included "${line}")
+        if(NOT included STREQUAL unit AND EXISTS "${SOURCE_DIR}/${included}.h")
+            list(APPEND uses_${id} "${included}")
+        endif()
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES units)
+set(changed TRUE)
+while(changed)
+    set(changed FALSE)
+    set(kept "")
+    foreach(unit IN LISTS units)
+        string(MAKE_C_IDENTIFIER "${unit}" id)
+        set(uses FALSE)
+        set(used FALSE)
+        foreach(other IN LISTS units)
+            if(other IN_LIST uses_${id})
+                set(uses TRUE)
+            endif()
+            string(MAKE_C_IDENTIFIER "${other}" other_id)
+            if(unit IN_LIST uses_${other_id})
+                set(used TRUE)
+            endif()
+        endforeach()
+        if(uses AND used)
+            list(APPEND kept "${unit}")
+        else()
+            set(changed TRUE)
+        endif()
+    endforeach()
+    set(units "${kept}")
+endwhile()
+if(units)
+    list(JOIN units ", " shown)
+    list(APPEND failures "include circle among: ${shown}")
+endif()
 
 # What results/ may read of the run must not pull the rest of the run in with it.
 file(STRINGS "${SOURCE_DIR}/reduce/RunResults.h" lines REGEX "^#include \"")

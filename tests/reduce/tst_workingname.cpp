@@ -1,4 +1,4 @@
-#include "reduce/BatchRun.h"
+#include "reduce/ListReduction.h"
 #include "reduce/WorkingName.h"
 
 #include <QRegularExpression>

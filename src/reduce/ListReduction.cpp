@@ -1,4 +1,4 @@
-#include "reduce/BatchRun.h"
+#include "reduce/ListReduction.h"
 
 #include "common/ApplicationError.h"
 #include "common/ErrorTrap.h"
@@ -10,6 +10,7 @@
 #include "common/Pointer.h"
 #include "common/ProgressDisplay.h"
 #include "common/Quit.h"
+#include "common/StepNumbers.h"
 #include "common/Ui.h"
 #include "reduce/ConverterImage.h"
 #include "reduce/PlacedConverter.h"
@@ -48,22 +49,23 @@ bool IsNormalFile(const QString& path) {
 #endif
 }
 
-std::optional<RunResults> RunBatch(BatchRunHost& host) {
+std::optional<RunResults> ReduceList(ListReductionHost& host) {
     ErrorTrap trap(host.ui, location::kStartReducing);
 
-    if (trap.test(100, [&] { return host.inputs.count() == 0; })) {
-        trap.step(174, [&] { host.ui.message(QStringLiteral("No files added."), host.appTitle); });
+    if (trap.test(step::startReducing::noFiles, [&] { return host.inputs.count() == 0; })) {
+        trap.step(step::startReducing::noFilesMessage,
+                  [&] { host.ui.message(QStringLiteral("No files added."), host.appTitle); });
         return std::nullopt;
     }
     RunResults results;
-    trap.step(102, [&] { results.rows.clear(); });
-    trap.step(104, [&] { results.rows.reserve(host.inputs.count()); });
+    trap.step(step::startReducing::clearRows, [&] { results.rows.clear(); });
+    trap.step(step::startReducing::reserveRows, [&] { results.rows.reserve(host.inputs.count()); });
 
     QByteArray image;
-    trap.step(106, [&] { image = host.converterImage(); });
+    trap.step(step::startReducing::loadConverter, [&] { image = host.converterImage(); });
     QString folder;
     PlacedConverter placed;
-    trap.step(108, [&] {
+    trap.step(step::startReducing::placeConverter, [&] {
         auto runFolder = std::make_unique<RunFolder>();
         const QString made = runFolder->path();
         const QString error = runFolder->errorString();
@@ -84,18 +86,18 @@ std::optional<RunResults> RunBatch(BatchRunHost& host) {
     // Without a private folder there is no converter to start and no place for working
     // files: every file then fails, as it would with an unwritable temporary folder.
     QString converter;
-    trap.step(110, [&] { converter = placed.program(); });
+    trap.step(step::startReducing::converterPath, [&] { converter = placed.program(); });
 
     int n = 0;
-    trap.step(112, [&] { n = host.inputs.count(); });
+    trap.step(step::startReducing::countInputs, [&] { n = host.inputs.count(); });
     for (int i = 1; i <= n && !QuitRequested(); ++i) {
         QString input;
-        trap.step(114, [&] {
+        trap.step(step::startReducing::readInput, [&] {
             if (i > host.inputs.count())
                 throw ApplicationError(QStringLiteral("Index out of bounds"));
             input = host.inputs.itemText(i);
         });
-        trap.step(116, [&] {
+        trap.step(step::startReducing::progressPosition, [&] {
             // The list can be emptied while the run pumps events, before the busy pointer
             // holds such edits off; a share of no files is a failure of this step.
             const int count = host.inputs.count();
@@ -103,52 +105,62 @@ std::optional<RunResults> RunBatch(BatchRunHost& host) {
                 throw ApplicationError(QStringLiteral("Division by zero"));
             host.progress.setPosition(static_cast<double>(i) / count * 100);
         });
-        trap.step(118, [&] {
+        trap.step(step::startReducing::progressCaption, [&] {
             host.progress.setCaption(QStringLiteral("Processing: ") + FileNamePart(input));
         });
-        trap.step(120, [&] { PumpEvents(); });
-        trap.step(122, [&] { host.setMainPointer(kPointerBusy); });
+        trap.step(step::startReducing::pumpEvents, [&] { PumpEvents(); });
+        trap.step(step::startReducing::busyPointer, [&] { host.setMainPointer(kPointerBusy); });
         qsizetype row = 0;
-        trap.step(124, [&] {
+        trap.step(step::startReducing::appendRow, [&] {
             results.rows.append(RunRow{input, QString(), 0, std::nullopt, QString()});
             row = results.rows.size() - 1;
         });
-        trap.step(126, [&] { results.rows[row].sizeBefore = ReadFileSize(input); });
+        trap.step(step::startReducing::sizeBefore,
+                  [&] { results.rows[row].sizeBefore = ReadFileSize(input); });
 
         QString extension;
-        trap.step(130, [&] { extension = WorkingExtension(input); });
+        trap.step(step::startReducing::workingExtension,
+                  [&] { extension = WorkingExtension(input); });
         QString working;
         do {
             QString name;
-            trap.step(132, [&] { name = WorkingName(extension, host.nextDigit); });
-            trap.step(144, [&] {
+            trap.step(step::startReducing::workingName,
+                      [&] { name = WorkingName(extension, host.nextDigit); });
+            trap.step(step::startReducing::workingPath, [&] {
                 working = folder.isEmpty() ? QString() : JoinNativePath(folder, name);
             });
-        } while (trap.test(146, [&] { return FileExists(working); }) && !QuitRequested());
-        trap.step(148, [&] { results.rows[row].workingFile = working; });
+        } while (trap.test(step::startReducing::workingPathTaken, [&] {
+            return FileExists(working);
+        }) && !QuitRequested());
+        trap.step(step::startReducing::keepWorkingFile,
+                  [&] { results.rows[row].workingFile = working; });
 
         QStringList arguments;
-        trap.step(150, [&] { arguments = ConverterArguments(working, input); });
+        trap.step(step::startReducing::converterArguments,
+                  [&] { arguments = ConverterArguments(working, input); });
         QString reason;
-        trap.step(152, [&] {
+        trap.step(step::startReducing::runConverter, [&] {
             RunAndWait(
                 converter, arguments, kHiddenWindow, &host.progress, host.progress.caption(),
                 static_cast<int>(std::nearbyint(std::clamp(host.progress.position(), -1e9, 1e9))),
                 host.inputs.count(), host.starter, &reason);
         });
-        if (trap.test(154, [&] { return IsNormalFile(working); }))
-            trap.step(156, [&] { results.rows[row].sizeAfter = ReadFileSize(working); });
+        if (trap.test(step::startReducing::converterWroteFile,
+                      [&] { return IsNormalFile(working); }))
+            trap.step(step::startReducing::sizeAfter,
+                      [&] { results.rows[row].sizeAfter = ReadFileSize(working); });
         else
-            trap.step(158, [&] {
+            trap.step(step::startReducing::markFailed, [&] {
                 results.rows[row].sizeAfter.reset();
                 results.rows[row].failure = reason;
             });
     }
 
-    trap.step(162, [&] { placed.remove(); });
-    trap.step(164, [&] { host.setMainPointer(kPointerDefault); });
-    trap.step(166, [&] { host.progress.setPosition(0); });
-    trap.step(168, [&] { host.progress.setCaption(QStringLiteral("Progress Bar")); });
+    trap.step(step::startReducing::removeConverter, [&] { placed.remove(); });
+    trap.step(step::startReducing::defaultPointer, [&] { host.setMainPointer(kPointerDefault); });
+    trap.step(step::startReducing::resetProgress, [&] { host.progress.setPosition(0); });
+    trap.step(step::startReducing::resetCaption,
+              [&] { host.progress.setCaption(QStringLiteral("Progress Bar")); });
     // Steps 170 and 172, showing the results in place of the main window, belong to
     // whoever shows windows.
     return results;

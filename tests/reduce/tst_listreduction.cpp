@@ -5,9 +5,9 @@
 #include "common/ApplicationError.h"
 #include "common/FileSizes.h"
 #include "common/Paths.h"
-#include "filelist/FileList.h"
-#include "reduce/BatchRun.h"
+#include "filelist/ListEditing.h"
 #include "reduce/ConverterImage.h"
+#include "reduce/ListReduction.h"
 #include "reduce/RunAndWait.h"
 #include "reduce/RunFolder.h"
 
@@ -35,15 +35,15 @@ struct Run {
     ~Run() { qunsetenv("TEMP"); }
 
     void go() {
-        BatchRunHost host{ui,
-                          QStringLiteral("Tarnwick"),
-                          list,
-                          bar,
-                          [this](int value) { pointers << value; },
-                          SystemProcessStarter(),
-                          LoadConverterImage,
-                          [this] { return nextDigit(); }};
-        handedBack = RunBatch(host);
+        ListReductionHost host{ui,
+                               QStringLiteral("Tarnwick"),
+                               list,
+                               bar,
+                               [this](int value) { pointers << value; },
+                               SystemProcessStarter(),
+                               LoadConverterImage,
+                               [this] { return nextDigit(); }};
+        handedBack = ReduceList(host);
     }
     // The run's rows as the results window shows them: name, size before, size after.
     QList<QStringList> rows() const {
@@ -256,15 +256,15 @@ private slots:
         const QString input = run.inputs.filePath("a.tga");
         WriteBytes(input, MakeTga(4, 4, 3, 4));
         run.list.add(input);
-        BatchRunHost host{run.ui,
-                          QStringLiteral("Tarnwick"),
-                          run.list,
-                          run.bar,
-                          [](int) {},
-                          SystemProcessStarter(),
-                          []() -> QByteArray { throw ApplicationError("Resource not found"); },
-                          [] { return 3; }};
-        run.handedBack = RunBatch(host);
+        ListReductionHost host{run.ui,
+                               QStringLiteral("Tarnwick"),
+                               run.list,
+                               run.bar,
+                               [](int) {},
+                               SystemProcessStarter(),
+                               []() -> QByteArray { throw ApplicationError("Resource not found"); },
+                               [] { return 3; }};
+        run.handedBack = ReduceList(host);
         QCOMPARE(run.ui.messages.size(), 1);
         QVERIFY(run.ui.messages[0].text.startsWith("Resource not found\r\n" + kLocation +
                                                    "at line 106\r\r"));
@@ -275,4 +275,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(BatchRunTest)
-#include "tst_batchrun.moc"
+#include "tst_listreduction.moc"

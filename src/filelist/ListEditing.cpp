@@ -1,8 +1,9 @@
-#include "filelist/FileList.h"
+#include "filelist/ListEditing.h"
 
 #include "common/ErrorTrap.h"
 #include "common/LocationTexts.h"
 #include "common/Pointer.h"
+#include "common/StepNumbers.h"
 
 bool ListContains(const FileList& list, const QString& text) {
     for (int i = 1; i <= list.count(); ++i) {
@@ -21,7 +22,7 @@ void RemoveSelectedItem(EditableFileList& list, int windowPointer) {
 
 void ClearList(Ui& ui, EditableFileList& list, int windowPointer) {
     ErrorTrap trap(ui, location::kClearList);
-    trap.step(100, [&] {
+    trap.step(step::clearList::clear, [&] {
         if (windowPointer != kPointerBusy)
             list.clear();
     });

@@ -21,7 +21,7 @@ QStringList ConverterArguments(const QString& working, const QString& input);
 bool IsNormalFile(const QString& path);
 
 // Everything a batch run reads and writes, so the run can be driven without windows.
-struct BatchRunHost {
+struct ListReductionHost {
     Ui& ui;
     QString appTitle;
     FileList& inputs;
@@ -36,4 +36,4 @@ struct BatchRunHost {
 // and its sizes before and after become a row of the results. Each step runs under the
 // error trap; a failing step is reported and the run goes on with the next one. An
 // empty list is only reported, and there are no results to show.
-std::optional<RunResults> RunBatch(BatchRunHost& host);
+std::optional<RunResults> ReduceList(ListReductionHost& host);

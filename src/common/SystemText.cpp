@@ -1,0 +1,7 @@
+#include "common/SystemText.h"
+
+#include <cstring>
+
+QString SystemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
