@@ -44,9 +44,15 @@ pid=$!
 main=$(wait_for '^Tarnwick$') || fail "no main window"
 sleep 1
 xdotool mousemove --window "$main" 400 264 click 1 # "Load Sample/Example Files"
-sleep 1.5
+# Whether to open the sample folder is asked in a second "Tarnwick" window; on a busy
+# machine it comes late, and a key pressed before it would go to the main window.
+tarnwick_windows() { xdotool search --onlyvisible --name '^Tarnwick$' 2>/dev/null | wc -l; }
+for _ in $(seq 1 300); do [ "$(tarnwick_windows)" -ge 2 ] && break; sleep 0.1; done
+[ "$(tarnwick_windows)" -ge 2 ] || fail "no question about the sample folder"
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Tarnwick$' | grep -vx "$main" | head -1)"
+sleep 0.3
 xdotool key Escape # no, do not open the sample folder
-sleep 0.5
+for _ in $(seq 1 300); do [ "$(tarnwick_windows)" -eq 1 ] && break; sleep 0.1; done
 xdotool mousemove --window "$main" 268 298 click 1 # "Start Reducing"
 for _ in $(seq 1 300); do
     [ -z "$(xdotool search --onlyvisible --name '^Tarnwick$' 2>/dev/null | grep -x "$main")" ] && break

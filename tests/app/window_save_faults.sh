@@ -76,13 +76,20 @@ start_run() {
     main=$(wait_for '^Tarnwick$') || fail "no main window"
     sleep 1
     click "$main" 400 264 # "Load Sample/Example Files"
-    sleep 1.5
+    # Whether to open the sample folder is asked in a second "Tarnwick" window; on a busy
+    # machine it comes late, and a key pressed before it would go to the main window.
+    for _ in $(seq 1 300); do [ "$(count '^Tarnwick$')" -ge 2 ] && break; sleep 0.1; done
+    question=$(visible '^Tarnwick$' | grep -vx "$main" | head -1)
+    [ -n "$question" ] || fail "no question about the sample folder"
+    xdotool windowfocus --sync "$question"
+    sleep 0.3
     xdotool key Escape # no, do not open the sample folder
-    sleep 0.5
+    for _ in $(seq 1 300); do [ "$(count '^Tarnwick$')" -eq 1 ] && break; sleep 0.1; done
     click "$main" 268 298 # "Start Reducing"
 }
 wait_for_results() {
-    for _ in $(seq 1 600); do
+    # The long sample takes a minute or more of the sanitized converter on a busy machine.
+    for _ in $(seq 1 3000); do
         [ -z "$(visible '^Tarnwick$' | grep -x "$main")" ] && break
         [ "$(count '^Application Error$')" -eq 0 ] || fail "an error box during the run"
         sleep 0.1
@@ -103,15 +110,23 @@ samples long_run_samples
 start_run
 sleep 0.5
 click "$main" 400 230 # "Add All TGA File(s) In Folder"
-for _ in $(seq 1 50); do [ "$(count '^Tarnwick$')" -ge 2 ] && break; sleep 0.1; done
+# Keys go to the window that has the focus: on a busy machine a dialog comes late, so each
+# is waited for and given the focus before it is typed into.
+for _ in $(seq 1 300); do [ "$(count '^Tarnwick$')" -ge 2 ] && break; sleep 0.1; done
+box=$(visible '^Tarnwick$' | grep -vx "$main" | head -1)
+[ -n "$box" ] || fail "no question for the extension"
+xdotool windowfocus --sync "$box"
 sleep 0.2
 import -window root "$shots/scan-extension.png"
 xdotool key Return # the extension "tga"
-wait_for '^Please select folder:$' >/dev/null || fail "no folder browser"
+browser=$(wait_for '^Please select folder:$') || fail "no folder browser"
+xdotool windowfocus --sync "$browser"
+sleep 0.3
 xdotool type --delay 5 "$work/more"
 import -window root "$shots/scan-folder.png"
 xdotool key Return
-for _ in $(seq 1 50); do [ -z "$(visible '^Please select folder:$')" ] && break; sleep 0.1; done
+for _ in $(seq 1 300); do [ -z "$(visible '^Please select folder:$')" ] && break; sleep 0.1; done
+[ -z "$(visible '^Please select folder:$')" ] || fail "the folder browser is still open"
 [ "$(ls "$work"/temp/tarnwick-*/ | grep -c '^qarnel')" -eq 0 ] || fail "the long file ended too soon"
 click "$main" 136 264 # "Clear List", while the long file is still being reduced
 sleep 0.3
@@ -143,6 +158,7 @@ save_expecting_done() {
     for _ in $(seq 1 300); do [ "$(count '^Tarnwick$')" -ge 2 ] && break; sleep 0.1; done
     [ "$(count '^Tarnwick$')" -ge 2 ] || fail "no \"Done.\" box"
     [ "$(count '^Application Error$')" -eq 0 ] || fail "an error box while saving"
+    xdotool windowfocus --sync "$(visible '^Tarnwick$' | grep -vx "$results" | head -1)"
     sleep 0.5
     import -window root "$shots/$1.png"
     xdotool key Return
@@ -163,7 +179,8 @@ mkdir -p "$work/ro"
 mount -t tmpfs -o size=1m,ro tmpfs "$work/ro"
 set_output "$work/ro"
 click "$results" 400 294
-wait_for '^Application Error$' >/dev/null || fail "no error box"
+error=$(wait_for '^Application Error$') || fail "no error box"
+xdotool windowfocus --sync "$error"
 sleep 0.5
 import -window root "$shots/read-only-folder.png"
 xdotool key Return
