@@ -64,13 +64,16 @@ QString FromLatin1(std::string_view text) {
 
 // "--reformat" alone means the kinds every common reader reads. Past "--" every argument is a
 // path, even this one, and after an option that takes a value it is that value ("-o --reformat"
-// names a folder).
-QStringList WithReformatValue(QStringList arguments) {
-    static const QStringList takesValue = {
-        QStringLiteral("-o"),           QStringLiteral("--output-folder"),
-        QStringLiteral("-e"),           QStringLiteral("--extension"),
-        QStringLiteral("-j"),           QStringLiteral("--jobs"),
-        QStringLiteral("--files-from"), QStringLiteral("--shard")};
+// names a folder). Which options take one is read from the options themselves.
+QStringList WithReformatValue(QStringList arguments, const QList<QCommandLineOption>& options) {
+    const QString reformat = QStringLiteral("--reformat");
+    QStringList takesValue;
+    for (const QCommandLineOption& option : options)
+        if (!option.valueName().isEmpty())
+            for (const QString& name : option.names())
+                takesValue.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) +
+                                  name);
+    takesValue.removeAll(reformat);
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QStringLiteral("--"))
             break;
@@ -78,9 +81,9 @@ QStringList WithReformatValue(QStringList arguments) {
             ++i;
             continue;
         }
-        if (arguments[i] == QStringLiteral("--reformat"))
+        if (arguments[i] == reformat)
             arguments[i] =
-                QStringLiteral("--reformat=") + FromLatin1(nconvert::default_reformat_kinds);
+                reformat + QLatin1Char('=') + FromLatin1(nconvert::default_reformat_kinds);
     }
     return arguments;
 }
@@ -149,13 +152,15 @@ ParsedCommandLine ParseCommandLine(const QList<QByteArray>& rawArguments, int de
                                   QStringLiteral("Show this help."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version."));
-    parser.addOptions({outputFolder, inPlace, extension, jobs, dryRun, json, quiet, filesFrom,
-                       nullSeparated, shard, reformat, help, version});
+    const QList<QCommandLineOption> declared = {
+        outputFolder, inPlace,       extension, jobs,     dryRun, json,   quiet,
+        filesFrom,    nullSeparated, shard,     reformat, help,   version};
+    parser.addOptions(declared);
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("TGA files, or folders to walk."),
                                  QStringLiteral("PATH..."));
 
-    if (!parser.parse(WithReformatValue(arguments)))
+    if (!parser.parse(WithReformatValue(arguments, declared)))
         return usageError(parser.errorText());
     if (parser.isSet(help))
         return printed(HelpText(parser));

@@ -40,6 +40,15 @@ wait_for() {
 }
 count() { visible "$1" | wc -l; }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+# Keys go to the window that has the focus: on a busy machine a box comes late, so it is
+# waited for and given the focus before a key is pressed. Usage: focus_box_beside OWNER WHAT
+focus_box_beside() {
+    for _ in $(seq 1 300); do [ "$(count '^Tarnwick$')" -ge 2 ] && break; sleep 0.1; done
+    local box
+    box=$(visible '^Tarnwick$' | grep -vx "$1" | head -1)
+    [ -n "$box" ] || fail "no $2"
+    xdotool windowfocus --sync "$box"
+}
 
 echo "leak:libdbus-1.so" >"$work/lsan.supp"
 export LSAN_OPTIONS=suppressions=$work/lsan.supp
@@ -76,12 +85,7 @@ start_run() {
     main=$(wait_for '^Tarnwick$') || fail "no main window"
     sleep 1
     click "$main" 400 264 # "Load Sample/Example Files"
-    # Whether to open the sample folder is asked in a second "Tarnwick" window; on a busy
-    # machine it comes late, and a key pressed before it would go to the main window.
-    for _ in $(seq 1 300); do [ "$(count '^Tarnwick$')" -ge 2 ] && break; sleep 0.1; done
-    question=$(visible '^Tarnwick$' | grep -vx "$main" | head -1)
-    [ -n "$question" ] || fail "no question about the sample folder"
-    xdotool windowfocus --sync "$question"
+    focus_box_beside "$main" "question about the sample folder"
     sleep 0.3
     xdotool key Escape # no, do not open the sample folder
     for _ in $(seq 1 300); do [ "$(count '^Tarnwick$')" -eq 1 ] && break; sleep 0.1; done
@@ -110,12 +114,7 @@ samples long_run_samples
 start_run
 sleep 0.5
 click "$main" 400 230 # "Add All TGA File(s) In Folder"
-# Keys go to the window that has the focus: on a busy machine a dialog comes late, so each
-# is waited for and given the focus before it is typed into.
-for _ in $(seq 1 300); do [ "$(count '^Tarnwick$')" -ge 2 ] && break; sleep 0.1; done
-box=$(visible '^Tarnwick$' | grep -vx "$main" | head -1)
-[ -n "$box" ] || fail "no question for the extension"
-xdotool windowfocus --sync "$box"
+focus_box_beside "$main" "question for the extension"
 sleep 0.2
 import -window root "$shots/scan-extension.png"
 xdotool key Return # the extension "tga"
@@ -155,10 +154,8 @@ set_output() {
 }
 save_expecting_done() {
     click "$results" 400 294 # "Save Results"
-    for _ in $(seq 1 300); do [ "$(count '^Tarnwick$')" -ge 2 ] && break; sleep 0.1; done
-    [ "$(count '^Tarnwick$')" -ge 2 ] || fail "no \"Done.\" box"
+    focus_box_beside "$results" "\"Done.\" box"
     [ "$(count '^Application Error$')" -eq 0 ] || fail "an error box while saving"
-    xdotool windowfocus --sync "$(visible '^Tarnwick$' | grep -vx "$results" | head -1)"
     sleep 0.5
     import -window root "$shots/$1.png"
     xdotool key Return
