@@ -47,7 +47,7 @@ long processOf(const char* name) {
         return 0;
     const char* serial = end + 1;
     const long serialValue = std::strtol(serial, &end, 10);
-    if (end == serial || serialValue < 0 || std::strcmp(end, ".tmp") != 0)
+    if (end == serial || serialValue < 0 || std::strcmp(end, kTemporarySuffix) != 0)
         return 0;
     return pid;
 }
@@ -60,11 +60,8 @@ bool processIsGone(long pid) {
 
 } // namespace
 
-std::string TemporaryName(unsigned long serial) {
-    char name[96];
-    std::snprintf(name, sizeof name, "%s%s-%ld-%lu.tmp", kPrefix, machineTag().c_str(),
-                  static_cast<long>(::getpid()), serial);
-    return name;
+std::string TemporaryPrefix() {
+    return kPrefix + machineTag() + '-' + std::to_string(::getpid()) + '-';
 }
 
 bool LooksLikeTemporary(const char* name) {

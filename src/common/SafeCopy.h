@@ -3,7 +3,12 @@
 #include "common/ApplicationError.h"
 
 #include <QString>
+#include <memory>
 #include <sys/types.h>
+
+namespace nconvert {
+class AtomicOutput;
+}
 
 // A failed copy, with what it says about the copies after it: a save goes on after a
 // failure of one file, but not after one that every later file in the folder would meet.
@@ -58,9 +63,10 @@ private:
     ino_t inode_ = 0;
 };
 
-// One copy on its way into a TargetFolder. The bytes go to a file in the folder that has
-// no name (where the file system cannot, a fresh hidden temporary name); only commit()
-// gives them their final name. Until then, and whenever a step fails, the destination
+// One copy on its way into a TargetFolder, written by the converter's durable writer. The
+// bytes go to a file in the folder that has no name (where the file system cannot, a
+// fresh hidden temporary name, SaveTemporaryPrefix); only commit() gives them their final
+// name. Until then, and whenever a step fails, the destination
 // stays as it was, and a copy that is never committed leaves nothing behind, not even
 // when the process is killed (the hidden name of the fallback excepted). Each copy holds
 // a file open until it is committed or dropped.
@@ -95,8 +101,7 @@ private:
 
     TargetFolder* folder_;
     QString name_;
-    int file_ = -1;        // the unnamed file, until it is linked into place
-    QByteArray temporary_; // the fallback's hidden name, while it is in use
+    std::unique_ptr<nconvert::AtomicOutput> output_; // until it has its name
 };
 
 // A complete copy on its own: staged, on disk, put into place, the new name on disk.
