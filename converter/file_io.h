@@ -22,7 +22,7 @@ struct FileFacts {
     std::uint64_t device = 0;
     std::uint64_t identity = 0;
     std::uint64_t size = 0;
-    std::int64_t accessed_ns = 0; // in the platform's own epoch
+    std::int64_t accessed_ns = 0; // since 1970
     std::int64_t modified_ns = 0;
     std::uint32_t mode = 0;
     std::uint32_t owner = 0;
@@ -98,7 +98,8 @@ public:
     // Puts the file in place of the existing final path in one step, after it has reached
     // the disk, with the permission bits, owner (where allowed) and times of `original` and
     // the ACLs and extended attributes the final path has now; not at all when those cannot
-    // all be kept. The name never stands for anything but one complete file, old or new.
+    // all be kept, and then the new file is discarded. The name never stands for anything but
+    // one complete file, old or new.
     // A temporary name exists, if ever, only from just before the rename until it.
     bool replace(const FileFacts& original);
     void discard();
@@ -112,6 +113,8 @@ private:
     bool commit_anonymous();
     bool commit_named();
     bool name_anonymous_file();
+    bool replace_in_place(const FileFacts& original);
+    std::string next_temporary_name() const; // Windows: the name alone, without a folder
     bool fail(int system_error);
 
     std::intptr_t file_ = -1; // a descriptor, or a Windows HANDLE; -1 for none on both

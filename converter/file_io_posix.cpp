@@ -406,6 +406,13 @@ bool AtomicOutput::name_anonymous_file() {
 }
 
 bool AtomicOutput::replace(const FileFacts& original) {
+    if (replace_in_place(original))
+        return true;
+    discard();
+    return false;
+}
+
+bool AtomicOutput::replace_in_place(const FileFacts& original) {
     const int fd = static_cast<int>(file_);
     // Only root (or the owner, for a group of theirs) may hand a file over; where that is
     // refused the new file stays ours, as any editor's save would leave it.

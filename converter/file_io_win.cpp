@@ -1,6 +1,7 @@
 #include "file_io.h"
 #include "pending_temporaries.h"
 
+#include <aclapi.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -99,14 +100,17 @@ FailureKind kind_of(DWORD err) {
     }
 }
 
-// FILETIME counts 100-nanosecond steps since 1601; FileFacts keeps nanoseconds of that epoch.
+// FILETIME counts 100-nanosecond steps since 1601; FileFacts counts nanoseconds since 1970,
+// which in 100-nanosecond steps since 1601 would not fit.
+constexpr std::int64_t ticks_1601_to_1970 = 116'444'736'000'000'000;
+
 std::int64_t nanoseconds(const FILETIME& t) {
     const std::uint64_t ticks = (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime;
-    return static_cast<std::int64_t>(ticks) * 100;
+    return (static_cast<std::int64_t>(ticks) - ticks_1601_to_1970) * 100;
 }
 
 FILETIME filetime_of(std::int64_t ns) {
-    const auto ticks = static_cast<std::uint64_t>(ns / 100);
+    const auto ticks = static_cast<std::uint64_t>(ns / 100 + ticks_1601_to_1970);
     FILETIME t{};
     t.dwLowDateTime = static_cast<DWORD>(ticks);
     t.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
@@ -305,14 +309,19 @@ bool AtomicOutput::create(const char* final_path, Naming) {
     return create_named(narrow(folder.c_str()));
 }
 
-bool AtomicOutput::create_named(const std::string& folder) {
-    const std::vector<wchar_t> wide_folder = widen(folder.c_str());
+std::string AtomicOutput::next_temporary_name() const {
     const std::string prefix = temp_prefix_.empty()
                                    ? ".nconvert-" + std::to_string(::GetCurrentProcessId()) + "-"
                                    : temp_prefix_;
+    return prefix + std::to_string(temp_counter.fetch_add(1)) + temp_suffix_;
+}
+
+bool AtomicOutput::create_named(const std::string& folder) {
+    const std::vector<wchar_t> wide_folder = widen(folder.c_str());
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::vector<wchar_t> name = widen(
-            ("\\" + prefix + std::to_string(temp_counter.fetch_add(1)) + temp_suffix_).c_str());
+        std::string own = next_temporary_name();
+        own.insert(own.begin(), '\\');
+        const std::vector<wchar_t> name = widen(own.c_str());
         if (wide_folder.empty() || name.empty()) {
             failure_ = FailureKind::other;
             error_ = "Invalid argument";
@@ -332,10 +341,12 @@ bool AtomicOutput::create_named(const std::string& folder) {
         }
         // Deleted when its last handle closes, set at creation: a process ended by any means,
         // TerminateProcess included, leaves no file behind. Sharing deletion lets the rename
-        // by name work while the file is open.
-        const HANDLE h = ::CreateFileW(
-            wide_temp_path_.data(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
-            nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        // by name work while the file is open. WRITE_DAC: a replacement takes its target's
+        // access rules.
+        const HANDLE h =
+            ::CreateFileW(wide_temp_path_.data(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC,
+                          FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             file_ = value_of(h);
             return true;
@@ -423,31 +434,92 @@ bool AtomicOutput::name_anonymous_file() {
     return !temp_path_.empty(); // every output here has its temporary name from the start
 }
 
+namespace {
+
+// The target's own access rules go to its replacement, which would otherwise take its
+// folder's; an explicit (protected) list stays explicit.
+DWORD copy_access_rules(const wchar_t* from, HANDLE to) {
+    PACL rules = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD err = ::GetNamedSecurityInfoW(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                        nullptr, &rules, nullptr, &descriptor);
+    if (err != ERROR_SUCCESS)
+        return err;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const SECURITY_INFORMATION which =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                       : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    err = ::SetSecurityInfo(to, SE_FILE_OBJECT, which, nullptr, nullptr, rules, nullptr);
+    ::LocalFree(descriptor);
+    return err;
+}
+
+} // namespace
+
 bool AtomicOutput::replace(const FileFacts& original) {
-    HANDLE h = handle_of(file_);
-    const FILETIME accessed = filetime_of(original.accessed_ns);
-    const FILETIME modified = filetime_of(original.modified_ns);
-    if (!::SetFileTime(h, nullptr, &accessed, &modified) || !::FlushFileBuffers(h))
-        return fail(static_cast<int>(::GetLastError()));
+    if (replace_in_place(original))
+        return true;
+    discard();
+    return false;
+}
+
+bool AtomicOutput::replace_in_place(const FileFacts& original) {
+    const HANDLE h = handle_of(file_);
     DWORD err = 0;
     const std::vector<wchar_t> final_name = system_path(final_path_.c_str(), err);
     if (final_name.empty())
         return fail(static_cast<int>(err));
-    // ReplaceFileW opens the replacement itself, which our handle's sharing forbids: the
-    // temporary keeps its name without a handle only for this one call, and a console event
-    // in it still removes it (pending table).
-    if (!set_delete_on_close(h, false))
+    const DWORD attributes = ::GetFileAttributesW(final_name.data());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
         return fail(static_cast<int>(::GetLastError()));
-    ::CloseHandle(h);
-    file_ = -1;
-    // The target keeps its security, attributes, creation time and streams; the times given
-    // were set above. Without a backup name nothing else appears in the folder.
-    if (!::ReplaceFileW(final_name.data(), wide_temp_path_.data(), nullptr,
-                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-        fail(static_cast<int>(::GetLastError()));
-        discard(); // both files are as they were: the temporary goes
+    if (const DWORD e = copy_access_rules(final_name.data(), h); e != ERROR_SUCCESS)
+        return fail(static_cast<int>(e));
+    // The target's times as they were read, and its attributes (hidden, archive...) but not
+    // read-only, which would refuse the rename; a read-only target refuses it anyway.
+    FILE_BASIC_INFO basic{};
+    const FILETIME accessed = filetime_of(original.accessed_ns);
+    const FILETIME modified = filetime_of(original.modified_ns);
+    basic.LastAccessTime.LowPart = accessed.dwLowDateTime;
+    basic.LastAccessTime.HighPart = static_cast<LONG>(accessed.dwHighDateTime);
+    basic.LastWriteTime.LowPart = modified.dwLowDateTime;
+    basic.LastWriteTime.HighPart = static_cast<LONG>(modified.dwHighDateTime);
+    basic.FileAttributes =
+        (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)) |
+        FILE_ATTRIBUTE_TEMPORARY;
+    if (!::SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) ||
+        !::FlushFileBuffers(h))
+        return fail(static_cast<int>(::GetLastError()));
+    // The open temporary keeps its delete mark to the end: a second name for the same file
+    // takes the target's place, and closing then removes only the temporary's own name. The
+    // second name exists, should the process be killed, only from here to the rename.
+    std::wstring folder(wide_temp_path_.data());
+    folder.resize(folder.find_last_of(L'\\') + 1);
+    const std::vector<wchar_t> own = widen(next_temporary_name().c_str());
+    std::vector<wchar_t> link(folder.begin(), folder.end());
+    link.insert(link.end(), own.begin(), own.end());
+    const int link_slot = pending_temporaries::remember(link.data());
+    if (link_slot < 0) {
+        failure_ = FailureKind::other;
+        error_ = "cannot keep track of another temporary file";
         return false;
     }
+    if (!::CreateHardLinkW(link.data(), wide_temp_path_.data(), nullptr)) {
+        pending_temporaries::forget(link_slot);
+        return fail(static_cast<int>(::GetLastError()));
+    }
+    if (!::MoveFileExW(link.data(), final_name.data(), MOVEFILE_REPLACE_EXISTING)) {
+        fail(static_cast<int>(::GetLastError()));
+        ::DeleteFileW(link.data());
+        pending_temporaries::forget(link_slot);
+        return false;
+    }
+    pending_temporaries::forget(link_slot);
+    ::CloseHandle(h);
+    file_ = -1;
     pending_temporaries::forget(pending_slot_);
     pending_slot_ = -1;
     temp_path_.clear();

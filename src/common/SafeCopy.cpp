@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 [[noreturn]] void FailSaving(const QString& destination, const QString& cause,

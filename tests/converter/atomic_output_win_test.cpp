@@ -122,6 +122,32 @@ TEST_F(WinOutput, TemporaryGoesWithItsHandleAndCommitNeverReplaces) {
     EXPECT_EQ(listing(), std::vector<std::string>{"out.tga"}) << "left by a discarded output";
 }
 
+TEST_F(WinOutput, ReplacesInPlaceKeepingTheTimesAndLeavingNothingBeside) {
+    const fs::path target = dir / "in.tga";
+    { std::ofstream(target, std::ios::binary) << "the original, longer than what replaces it"; }
+    const std::string path = utf8(target);
+    nconvert::FileFacts original;
+    std::string error;
+    ASSERT_TRUE(nconvert::file_facts(path.c_str(), original, error)) << error;
+    original.modified_ns -= 3'600'000'000'000; // an hour earlier: a time it would not get
+    AtomicOutput out;
+    ASSERT_TRUE(out.create(path.c_str())) << out.error_text();
+    ASSERT_TRUE(write_text(out, "smaller"));
+    ASSERT_TRUE(out.replace(original)) << out.error_text();
+    EXPECT_EQ(slurp(target), "smaller");
+    EXPECT_EQ(listing(), std::vector<std::string>{"in.tga"});
+    nconvert::FileFacts now;
+    ASSERT_TRUE(nconvert::file_facts(path.c_str(), now, error)) << error;
+    EXPECT_EQ(now.modified_ns, original.modified_ns);
+    EXPECT_EQ(now.size, 7u);
+
+    AtomicOutput missing;
+    ASSERT_TRUE(missing.create(utf8(dir / "gone.tga").c_str()));
+    ASSERT_TRUE(write_text(missing, "x"));
+    EXPECT_FALSE(missing.replace(original)) << "replaced what is not there";
+    EXPECT_EQ(listing(), std::vector<std::string>{"in.tga"}) << "a temporary stayed";
+}
+
 TEST_F(WinOutput, ReadingBackDoesNotMoveWhereWritingGoes) {
     const std::string path = utf8(dir / "out.bin");
     AtomicOutput out;
