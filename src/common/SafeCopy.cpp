@@ -97,8 +97,8 @@ TargetFolder::TargetFolder(const QString& path) : path_(path) {
     if (fd_ < 0 || fstat(fd_, &info) != 0)
         throw ApplicationError(
             QStringLiteral("Cannot save into \"%1\": %2").arg(path, SystemText(errno)));
-    device_ = info.st_dev;
-    inode_ = info.st_ino;
+    device_ = static_cast<std::uint64_t>(info.st_dev);
+    inode_ = static_cast<std::uint64_t>(info.st_ino);
 }
 
 TargetFolder::~TargetFolder() {
@@ -113,7 +113,8 @@ bool TargetFolder::stillThere() const {
         return false;
     if (stat(QFile::encodeName(path_).constData(), &named) != 0)
         return false;
-    return named.st_dev == device_ && named.st_ino == inode_;
+    return static_cast<std::uint64_t>(named.st_dev) == device_ &&
+           static_cast<std::uint64_t>(named.st_ino) == inode_;
 }
 
 void TargetFolder::syncContents() {

@@ -3,8 +3,8 @@
 #include "common/ApplicationError.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
-#include <sys/types.h>
 
 namespace nconvert {
 class AtomicOutput;
@@ -59,8 +59,8 @@ private:
     QString path_;
     int fd_ = -1;
     bool nameOnly_ = false;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
 };
 
 // One copy on its way into a TargetFolder, written by the converter's durable writer. The
