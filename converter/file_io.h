@@ -58,6 +58,17 @@ private:
     std::string error_;
 };
 
+// A folder its owner holds open for as long as outputs are made in it (AtomicOutput::create_in).
+// On POSIX every file is made and named relative to the descriptor, so the folder may be
+// renamed, or a link or another folder put at its path, without sending anything elsewhere.
+// On Windows the path is used: the owner holds the folder open without sharing deletion,
+// which keeps anyone from renaming or removing it meanwhile.
+struct FolderHandle {
+    std::intptr_t handle = -1; // a descriptor, or a Windows HANDLE
+    const char* path =
+        nullptr; // as it was opened; also what messages and the temporaries' table show
+};
+
 // The one durable writer: a new file that appears at its final path complete or not at all,
 // or the complete replacement of an existing one. It is written as an anonymous file in
 // OUTPUT's folder (Linux O_TMPFILE), which has no name until commit() links it into place,
@@ -86,6 +97,11 @@ public:
     void name_temporaries(std::string prefix, std::string suffix);
 
     bool create(const char* final_path, Naming naming = Naming::anonymous_if_possible);
+    // The same for the file NAME (no folder part) in FOLDER, which must stay open until this
+    // output is committed or discarded: making, naming, replacing and removing all go by the
+    // folder itself, never by its path again.
+    bool create_in(FolderHandle folder, const char* name,
+                   Naming naming = Naming::anonymous_if_possible);
     tga::Error write(std::span<const std::uint8_t> bytes) override;
     std::uint64_t size() const override { return size_; }
     // Reads back what was written, for verification.
@@ -110,6 +126,9 @@ public:
 
 private:
     bool create_named(const std::string& folder);
+    bool create_here(Naming naming); // POSIX: in folder_, after create or create_in
+    bool remember_temporary();       // POSIX: a fresh temporary name, in the table
+    void forget_temporary();
     bool commit_anonymous();
     bool commit_named();
     bool name_anonymous_file();
@@ -120,6 +139,12 @@ private:
     std::intptr_t file_ = -1; // a descriptor, or a Windows HANDLE; -1 for none on both
     int pending_slot_ = -1;
     std::uint64_t size_ = 0;
+    // POSIX: what the names below are relative to (the working folder unless create_in),
+    // its path, the final name and the temporary's name.
+    int folder_ = -1;
+    std::string folder_path_;
+    std::string name_;
+    std::string temp_name_;
     std::string final_path_;
     std::string temp_path_;
     std::string temp_prefix_;
@@ -133,6 +158,8 @@ private:
 // one wait for any number of outputs (Linux syncfs; elsewhere every file system). False with
 // `error` set when the system reports a failed write-back.
 bool sync_file_system(const char* folder, std::string& error);
+// The same for the file system that holds an open folder.
+bool sync_file_system(FolderHandle folder, std::string& error);
 
 // Removes every named temporary an AtomicOutput of this process still has pending.
 // Async-signal-safe: for a termination handler, which then ends the process. Once called,

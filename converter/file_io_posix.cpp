@@ -76,16 +76,16 @@ std::string folder_of(const std::string& path) {
 
 // Linux renames without replacing in one call; elsewhere, or on file systems that refuse
 // it, a hard link does the same (it fails if the name exists) and the temporary name goes.
-int rename_no_replace(const char* from, const char* to) {
+int rename_no_replace(int folder, const char* from, const char* to) {
 #ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return errno;
 #endif
-    if (::link(from, to) != 0)
+    if (::linkat(folder, from, folder, to, 0) != 0)
         return errno;
-    ::unlink(from);
+    ::unlinkat(folder, from, 0);
     return 0;
 }
 
@@ -216,6 +216,23 @@ bool sync_file_system(const char* folder, std::string& error) {
     return true;
 }
 
+bool sync_file_system(FolderHandle folder, std::string& error) {
+#ifdef __linux__
+    if (::syncfs(static_cast<int>(folder.handle)) == 0)
+        return true;
+    // A folder held only by name (O_PATH, for one that may be written into but not listed)
+    // cannot be synced by itself: everything goes.
+    if (errno == EBADF) {
+        ::sync();
+        return true;
+    }
+    error = describe_errno(errno);
+    return false;
+#else
+    return sync_file_system(folder.path, error);
+#endif
+}
+
 AtomicOutput::~AtomicOutput() {
     discard();
 }
@@ -232,60 +249,82 @@ bool AtomicOutput::fail(int system_error) {
 }
 
 bool AtomicOutput::create(const char* final_path, Naming naming) {
+    folder_ = AT_FDCWD;
     final_path_ = final_path;
-    const std::string folder = folder_of(final_path_);
+    folder_path_ = folder_of(final_path_);
+    name_ = final_path_;
+    return create_here(naming);
+}
+
+bool AtomicOutput::create_in(FolderHandle folder, const char* name, Naming naming) {
+    folder_ = static_cast<int>(folder.handle);
+    folder_path_ = folder.path;
+    name_ = name;
+    final_path_ = folder_path_ + "/" + name_;
+    return create_here(naming);
+}
+
+bool AtomicOutput::create_here(Naming naming) {
 #ifdef O_TMPFILE
     // Linking the anonymous file into place goes through /proc/self/fd, so without /proc it
     // could never get its name.
     if (naming == Naming::anonymous_if_possible && ::access("/proc/self/fd", X_OK) == 0) {
+        const char* where = folder_ == AT_FDCWD ? folder_path_.c_str() : ".";
         do
-            file_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+            file_ = ::openat(folder_, where, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         while (file_ < 0 && errno == EINTR);
         if (file_ >= 0)
             return true;
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
             return fail(errno);
     }
+#else
+    (void)naming;
 #endif
-    return create_named(folder);
+    return create_named(folder_path_);
 }
 
-namespace {
-
-// The next temporary name in FOLDER.
-std::string temporary_name(const std::string& folder, const std::string& prefix,
-                           const std::string& suffix) {
+// A fresh temporary name beside the final one, remembered before it exists, so a signal can
+// never find it on disk unknown. The caller holds signals off until it has made the file
+// or forgotten the name, so a clean-up can never remove someone else's file of that name.
+bool AtomicOutput::remember_temporary() {
     const std::string serial = std::to_string(temp_counter.fetch_add(1));
-    if (prefix.empty())
-        return folder + "/.nconvert-" + std::to_string(::getpid()) + "-" + serial + suffix;
-    return folder + "/" + prefix + serial + suffix;
+    const std::string own = temp_prefix_.empty() ? ".nconvert-" + std::to_string(::getpid()) + "-" +
+                                                       serial + temp_suffix_
+                                                 : temp_prefix_ + serial + temp_suffix_;
+    temp_path_ = folder_path_ + "/" + own;
+    temp_name_ = folder_ == AT_FDCWD ? temp_path_ : own;
+    pending_slot_ = pending_temporaries::remember(temp_path_.c_str());
+    if (pending_slot_ >= 0)
+        return true;
+    temp_path_.clear();
+    temp_name_.clear();
+    failure_ = FailureKind::other;
+    error_ = "cannot keep track of another temporary file";
+    return false;
 }
 
-} // namespace
+void AtomicOutput::forget_temporary() {
+    pending_temporaries::forget(pending_slot_);
+    pending_slot_ = -1;
+    temp_path_.clear();
+    temp_name_.clear();
+}
 
-bool AtomicOutput::create_named(const std::string& folder) {
+bool AtomicOutput::create_named(const std::string&) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        temp_path_ = temporary_name(folder, temp_prefix_, temp_suffix_);
-        // Remembered before it exists, so a signal can never find it on disk unknown; and
-        // signals wait until the open has told whether the name is ours, so a clean-up
-        // can never remove someone else's file that happened to have it.
         const SignalsHeld held;
-        pending_slot_ = pending_temporaries::remember(temp_path_.c_str());
-        if (pending_slot_ < 0) {
-            temp_path_.clear();
-            failure_ = FailureKind::other;
-            error_ = "cannot keep track of another temporary file";
+        if (!remember_temporary())
             return false;
-        }
+        // O_EXCL: nothing planted under the name, a link included, is ever opened.
         do
-            file_ = ::open(temp_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            file_ = ::openat(folder_, temp_name_.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         while (file_ < 0 && errno == EINTR);
         if (file_ >= 0)
             return true;
         const int err = errno;
-        pending_temporaries::forget(pending_slot_);
-        pending_slot_ = -1;
-        temp_path_.clear();
+        forget_temporary();
         if (err != EEXIST)
             return fail(err);
     }
@@ -333,16 +372,16 @@ namespace {
 
 // An anonymous file gets a name through its /proc entry (create() made sure there is one);
 // linkat never replaces: a name taken meanwhile makes it fail with EEXIST.
-int link_anonymous(int fd, const char* path) {
+int link_anonymous(int fd, int folder, const char* name) {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    return ::linkat(AT_FDCWD, self, folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 } // namespace
 
 bool AtomicOutput::commit_anonymous() {
-    if (const int err = link_anonymous(static_cast<int>(file_), final_path_.c_str()); err != 0) {
+    if (const int err = link_anonymous(static_cast<int>(file_), folder_, name_.c_str()); err != 0) {
         fail(err);
         discard();
         return false;
@@ -352,7 +391,7 @@ bool AtomicOutput::commit_anonymous() {
     if (closed != 0) {
         // A late write-back error: what is at OUTPUT may be incomplete, so it must go.
         fail(errno);
-        ::unlink(final_path_.c_str());
+        ::unlinkat(folder_, name_.c_str(), 0);
         return false;
     }
     return true;
@@ -366,37 +405,26 @@ bool AtomicOutput::commit_named() {
         return false;
     }
     file_ = -1;
-    if (const int err = rename_no_replace(temp_path_.c_str(), final_path_.c_str()); err != 0) {
+    if (const int err = rename_no_replace(folder_, temp_name_.c_str(), name_.c_str()); err != 0) {
         fail(err);
         discard();
         return false;
     }
-    pending_temporaries::forget(pending_slot_);
-    pending_slot_ = -1;
-    temp_path_.clear();
+    forget_temporary();
     return true;
 }
 
 // Names the anonymous file with a fresh temporary name beside OUTPUT, remembered like any
 // named temporary, for the rename that replaces.
 bool AtomicOutput::name_anonymous_file() {
-    const std::string folder = folder_of(final_path_);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        temp_path_ = temporary_name(folder, temp_prefix_, temp_suffix_);
         const SignalsHeld held;
-        pending_slot_ = pending_temporaries::remember(temp_path_.c_str());
-        if (pending_slot_ < 0) {
-            temp_path_.clear();
-            failure_ = FailureKind::other;
-            error_ = "cannot keep track of another temporary file";
+        if (!remember_temporary())
             return false;
-        }
-        const int err = link_anonymous(static_cast<int>(file_), temp_path_.c_str());
+        const int err = link_anonymous(static_cast<int>(file_), folder_, temp_name_.c_str());
         if (err == 0)
             return true;
-        pending_temporaries::forget(pending_slot_);
-        pending_slot_ = -1;
-        temp_path_.clear();
+        forget_temporary();
         if (err != EEXIST)
             return fail(err);
     }
@@ -422,7 +450,8 @@ bool AtomicOutput::replace_in_place(const FileFacts& original) {
     if (::fchmod(fd, static_cast<mode_t>(original.mode & 07777)) != 0)
         return fail(errno);
     // A replacement without the original's ACL, label or attributes would quietly change
-    // who may read or write the file: it is not put in place then.
+    // who may read or write the file: it is not put in place then. They are read by path,
+    // which only a caller that keeps its folder where it is may rely on.
     if (const std::string lost = copy_extended_attributes(final_path_, fd); !lost.empty()) {
         failure_ = FailureKind::other;
         error_ = lost + "; left as it is";
@@ -436,14 +465,12 @@ bool AtomicOutput::replace_in_place(const FileFacts& original) {
     // signal it cannot catch, the front end's leftover rule removes the name.
     if (temp_path_.empty() && !name_anonymous_file())
         return false;
-    if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
+    if (::renameat(folder_, temp_name_.c_str(), folder_, name_.c_str()) != 0) {
         fail(errno);
         discard();
         return false;
     }
-    pending_temporaries::forget(pending_slot_);
-    pending_slot_ = -1;
-    temp_path_.clear();
+    forget_temporary();
     ::close(fd);
     file_ = -1;
     return true;
@@ -455,10 +482,8 @@ void AtomicOutput::discard() {
         file_ = -1;
     }
     if (!temp_path_.empty()) {
-        ::unlink(temp_path_.c_str());
-        pending_temporaries::forget(pending_slot_);
-        pending_slot_ = -1;
-        temp_path_.clear();
+        ::unlinkat(folder_, temp_name_.c_str(), 0);
+        forget_temporary();
     }
 }
 

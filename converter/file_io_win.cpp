@@ -309,6 +309,18 @@ bool AtomicOutput::create(const char* final_path, Naming) {
     return create_named(narrow(folder.c_str()));
 }
 
+// By the folder's path joined with NAME: no call here makes a file relative to an open
+// folder. That is safe only because the owner of FOLDER holds it open without sharing
+// deletion, so the folder cannot be renamed or removed, nor its path taken by anything
+// else, until this output is committed or discarded.
+bool AtomicOutput::create_in(FolderHandle folder, const char* name, Naming naming) {
+    std::string path = folder.path;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    path += name;
+    return create(path.c_str(), naming);
+}
+
 std::string AtomicOutput::next_temporary_name() const {
     const std::string prefix = temp_prefix_.empty()
                                    ? ".nconvert-" + std::to_string(::GetCurrentProcessId()) + "-"
@@ -616,6 +628,11 @@ bool sync_file_system(const char* folder, std::string& error) {
     if (!flushed)
         error = describe_error(e);
     return flushed;
+}
+
+// The folder cannot be renamed while its owner holds it (see create_in): its path is it.
+bool sync_file_system(FolderHandle folder, std::string& error) {
+    return sync_file_system(folder.path, error);
 }
 
 bool name_taken(const char* path) {

@@ -55,90 +55,16 @@ QString CauseOf(const nconvert::AtomicOutput& output) {
     return QString::fromLocal8Bit(output.error_text());
 }
 
-// Why an existing entry at the destination must not be replaced, or nothing when the
-// name is free or holds an ordinary file the user may replace. Read-only is judged by
-// the file's own write bit, so even an administrator's save leaves such a file alone.
-QString RefusalFor(int folder, const QByteArray& name) {
-    struct stat entry {};
-    if (fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? QString() : SystemText(errno);
-    if (S_ISLNK(entry.st_mode))
-        return QStringLiteral("a symbolic link is in its place");
-    if (S_ISDIR(entry.st_mode))
-        return SystemText(EISDIR);
-    if (!S_ISREG(entry.st_mode))
-        return QStringLiteral("something that is no ordinary file is in its place");
-    if (!(entry.st_mode & S_IWUSR) ||
-        faccessat(folder, name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-        return SystemText(EACCES);
-    return QString();
-}
-
 } // namespace
 
 SaveError::SaveError(const QString& destination, const QString& cause, Reach reach)
     : ApplicationError(QStringLiteral("Cannot save \"%1\": %2").arg(destination, cause)),
       destination_(destination), cause_(cause), reach_(reach) {}
 
-TargetFolder::TargetFolder(const QString& path) : path_(path) {
-    const QByteArray native = QFile::encodeName(path);
-    do
-        fd_ = open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd_ < 0 && errno == EINTR);
-#ifdef O_PATH
-    // A folder one may write into but not list still takes copies: a handle that only
-    // names it serves for making and renaming files, though not for syncing it.
-    if (fd_ < 0 && errno == EACCES) {
-        fd_ = open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        nameOnly_ = fd_ >= 0;
-    }
-#endif
-    struct stat info {};
-    if (fd_ < 0 || fstat(fd_, &info) != 0)
-        throw ApplicationError(
-            QStringLiteral("Cannot save into \"%1\": %2").arg(path, SystemText(errno)));
-    device_ = static_cast<std::uint64_t>(info.st_dev);
-    inode_ = static_cast<std::uint64_t>(info.st_ino);
-}
-
-TargetFolder::~TargetFolder() {
-    if (fd_ >= 0)
-        close(fd_);
-}
-
-bool TargetFolder::stillThere() const {
-    struct stat held {};
-    struct stat named {};
-    if (fstat(fd_, &held) != 0 || held.st_nlink == 0)
-        return false;
-    if (stat(QFile::encodeName(path_).constData(), &named) != 0)
-        return false;
-    return static_cast<std::uint64_t>(named.st_dev) == device_ &&
-           static_cast<std::uint64_t>(named.st_ino) == inode_;
-}
-
-void TargetFolder::syncContents() {
-    std::string error;
-    if (!nconvert::sync_file_system(QFile::encodeName(path_).constData(), error))
-        throw ApplicationError(QStringLiteral("Cannot save into \"%1\": %2")
-                                   .arg(path_, QString::fromLocal8Bit(error)));
-}
-
-void TargetFolder::syncEntries() {
-    if (nameOnly_) {
-        ::sync();
-        return;
-    }
-    if (fsync(fd_) != 0 && errno != EINVAL)
-        throw ApplicationError(
-            QStringLiteral("Cannot save into \"%1\": %2").arg(path_, SystemText(errno)));
-}
-
 StagedCopy::StagedCopy(TargetFolder& folder, const QString& source, const QString& name)
     : folder_(&folder), name_(name), output_(std::make_unique<nconvert::AtomicOutput>()) {
     const QString destination = this->destination();
-    if (const QString refusal = RefusalFor(folder.handle(), QFile::encodeName(name));
-        !refusal.isEmpty())
+    if (const QString refusal = folder.refusalFor(name); !refusal.isEmpty())
         FailSaving(destination, refusal);
 
     // Read as a stream: the copy takes whatever the source gives until it ends.
@@ -153,7 +79,9 @@ StagedCopy::StagedCopy(TargetFolder& folder, const QString& source, const QStrin
     output_->name_temporaries(
         QFile::encodeName(SaveTemporaryPrefix(QCoreApplication::applicationPid())).toStdString(),
         ".part");
-    if (!output_->create(QFile::encodeName(destination).constData()))
+    // Made in the folder as it is held, never by its path again: a folder renamed or
+    // swapped for a link meanwhile cannot send the copy elsewhere.
+    if (!output_->create_in(folder.handle(), name.toUtf8().constData()))
         FailSaving(destination, CauseOf(*output_), ReachOf(output_->failure()));
 
     std::vector<std::uint8_t> buffer(std::size_t{1} << 16);
@@ -206,12 +134,10 @@ void StagedCopy::sync() {
 }
 
 void StagedCopy::commit() {
-    const QByteArray nativeName = QFile::encodeName(name_);
     // Looked at again: something may have appeared at the name since the copy began.
-    if (const QString refusal = RefusalFor(folder_->handle(), nativeName); !refusal.isEmpty())
+    if (const QString refusal = folder_->refusalFor(name_); !refusal.isEmpty())
         FailSaving(destination(), refusal);
-    struct stat entry {};
-    if (fstatat(folder_->handle(), nativeName.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (folder_->holds(name_)) {
         // The user's own file of that name, or an older copy: replaced without a question,
         // but kept where the user can get it back.
         if (const QString why = MoveToTrash(destination()); !why.isEmpty())

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/ApplicationError.h"
+#include "common/TargetFolder.h"
 
 #include <QString>
-#include <cstdint>
 #include <memory>
 
 namespace nconvert {
@@ -30,37 +30,6 @@ private:
     QString destination_;
     QString cause_;
     Reach reach_;
-};
-
-// The folder a save writes into, held open for the whole save. Every file is made
-// relative to the folder itself, so a name inside it can never lead somewhere else.
-class TargetFolder {
-public:
-    // Raises ApplicationError naming the folder and the cause when it cannot be opened.
-    explicit TargetFolder(const QString& path);
-    ~TargetFolder();
-    TargetFolder(const TargetFolder&) = delete;
-    TargetFolder& operator=(const TargetFolder&) = delete;
-
-    const QString& path() const { return path_; }
-    int handle() const { return fd_; }
-
-    // False once the folder has been removed, or its path now names another folder: a
-    // save must not go on into a folder the user can no longer see.
-    bool stillThere() const;
-
-    // Waits until everything written so far into the folder's file system is on disk.
-    // One call covers any number of files. Raises ApplicationError on failure.
-    void syncContents();
-    // Makes the folder's own entries (new names, renames) durable.
-    void syncEntries();
-
-private:
-    QString path_;
-    int fd_ = -1;
-    bool nameOnly_ = false;
-    std::uint64_t device_ = 0;
-    std::uint64_t inode_ = 0;
 };
 
 // One copy on its way into a TargetFolder, written by the converter's durable writer. The

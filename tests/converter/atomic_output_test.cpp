@@ -174,6 +174,43 @@ INSTANTIATE_TEST_SUITE_P(Naming, Replacement,
                          ::testing::Values(AtomicOutput::Naming::anonymous_if_possible,
                                            AtomicOutput::Naming::named));
 
+class HeldFolder : public Output, public ::testing::WithParamInterface<AtomicOutput::Naming> {};
+
+// A front end that holds its folder open: renamed meanwhile, with a link to another folder put
+// at its old path, the folder still takes the output, and nothing goes through the link.
+TEST_P(HeldFolder, MakesNamesAndRemovesByTheFolderNeverByItsPath) {
+    const fs::path held = dir / "out", moved = dir / "moved", elsewhere = dir / "elsewhere";
+    fs::create_directory(held);
+    fs::create_directory(elsewhere);
+    const int fd = ::open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const nconvert::FolderHandle folder{fd, held.c_str()};
+    AtomicOutput kept, dropped;
+    ASSERT_TRUE(kept.create_in(folder, "a.tga", GetParam())) << kept.error_text();
+    ASSERT_TRUE(write_text(kept, "kept"));
+
+    fs::rename(held, moved);
+    fs::create_directory_symlink(elsewhere, held);
+    ASSERT_TRUE(dropped.create_in(folder, "b.tga", GetParam())) << dropped.error_text();
+    ASSERT_TRUE(write_text(dropped, "dropped"));
+    dropped.discard();
+    ASSERT_TRUE(kept.commit()) << kept.error_text();
+    std::string error;
+    EXPECT_TRUE(nconvert::sync_file_system(folder, error)) << error;
+    ::close(fd);
+
+    EXPECT_EQ(slurp(moved / "a.tga"), "kept");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(moved))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"a.tga"}) << "a temporary stayed";
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "written through the link";
+}
+
+INSTANTIATE_TEST_SUITE_P(Naming, HeldFolder,
+                         ::testing::Values(AtomicOutput::Naming::anonymous_if_possible,
+                                           AtomicOutput::Naming::named));
+
 TEST_F(Output, TemporariesCarryTheNamesTheFrontEndGives) {
     AtomicOutput out;
     out.name_temporaries(".front-end-42-", ".part");

@@ -122,6 +122,30 @@ TEST_F(WinOutput, TemporaryGoesWithItsHandleAndCommitNeverReplaces) {
     EXPECT_EQ(listing(), std::vector<std::string>{"out.tga"}) << "left by a discarded output";
 }
 
+// An output made in a folder its owner holds open, as the windows' Save holds its folder:
+// without shared deletion nobody can rename the folder meanwhile, so its path, which the
+// writer goes by here, still names it when the output is named.
+TEST_F(WinOutput, HeldFolderKeepsItsPathUntilTheOutputIsNamed) {
+    const fs::path held = dir / "out";
+    fs::create_directory(held);
+    const HANDLE h =
+        ::CreateFileW(held.wstring().c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const std::string path = utf8(held);
+    AtomicOutput out;
+    ASSERT_TRUE(out.create_in({reinterpret_cast<std::intptr_t>(h), path.c_str()}, "a.tga"))
+        << out.error_text();
+    ASSERT_TRUE(write_text(out, "kept"));
+    EXPECT_FALSE(::MoveFileExW(held.wstring().c_str(), (dir / "moved").wstring().c_str(), 0))
+        << "the held folder was renamed";
+    ASSERT_TRUE(out.commit()) << out.error_text();
+    ::CloseHandle(h);
+    EXPECT_EQ(slurp(held / "a.tga"), "kept");
+    EXPECT_EQ(listing(), std::vector<std::string>{"out"});
+}
+
 TEST_F(WinOutput, ReplacesInPlaceKeepingTheTimesAndLeavingNothingBeside) {
     const fs::path target = dir / "in.tga";
     { std::ofstream(target, std::ios::binary) << "the original, longer than what replaces it"; }
