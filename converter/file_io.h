@@ -65,8 +65,8 @@ private:
 // which keeps anyone from renaming or removing it meanwhile.
 struct FolderHandle {
     std::intptr_t handle = -1; // a descriptor, or a Windows HANDLE
-    const char* path =
-        nullptr; // as it was opened; also what messages and the temporaries' table show
+    // As it was opened (UTF-8); also what messages and the temporaries' table show.
+    const char* path = nullptr;
 };
 
 // The one durable writer: a new file that appears at its final path complete or not at all,

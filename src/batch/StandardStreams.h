@@ -13,6 +13,10 @@ struct ClosedStandardStreams {
 };
 ClosedStandardStreams ClaimStandardDescriptors();
 
+// The standard descriptors' numbers, the same on every system.
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
 // The width of the terminal on `fd`; 0 when it is no terminal.
 int TerminalColumns(int fd);
 

@@ -15,3 +15,10 @@ bool ProcessIsGone(qint64 pid);
 // True when others may rename entries of the folder: writable by others without the
 // sticky bit that keeps each entry to its owner. Nothing is removed from such a folder.
 bool EntriesCanBeSwappedByOthers(const QString& folder);
+
+// An ordinary file itself, not a link, owned by the user who runs this program.
+bool IsOwnOrdinaryFile(const QString& path);
+
+// A folder itself, not a link, owned by this user and open to nobody else: a run makes its
+// folder so, and a folder someone made by hand rarely is.
+bool IsOwnPrivateFolder(const QString& path);

@@ -11,11 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <span>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -179,12 +175,8 @@ void RemoveStaleSaveTemporaries(const QString& folder) {
         const QRegularExpressionMatch match = ours.match(name);
         if (!match.hasMatch())
             continue;
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
-        struct stat info {};
-        if (lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != geteuid())
-            continue;
-        if (ProcessIsGone(match.captured(1).toLongLong()))
-            unlink(path.constData());
+        const QString path = dir.filePath(name);
+        if (IsOwnOrdinaryFile(path) && ProcessIsGone(match.captured(1).toLongLong()))
+            QFile::remove(path);
     }
 }

@@ -1,4 +1,5 @@
-# Fails when a file includes a floor it must not: common/ includes none of the others;
+# Fails when a file includes a floor it must not: common/ includes none of the others
+# (platform/ apart, which every floor may include and which implements their system calls);
 # filelist/, reduce/ and results/ stand side by side on common/, except that results/
 # reads the run-results value; app/ is on top of those; batch/ stands on common/ alone;
 # nothing includes app/ or batch/; converter/ includes nothing of src/. A folder of src/
@@ -7,16 +8,19 @@
 #
 #   cmake -DSOURCE_DIR=<src> -DCONVERTER_DIR=<converter> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.21)
-set(layers common filelist reduce results app batch)
-set(allowed_common "common/")
-set(allowed_filelist "common/;filelist/")
-set(allowed_reduce "common/;reduce/")
-set(allowed_results "common/;results/;reduce/RunResults.h")
-set(allowed_app "app/;common/;filelist/;reduce/;results/")
+set(layers common filelist reduce results app batch platform)
+set(allowed_common "common/;platform/")
+set(allowed_filelist "common/;filelist/;platform/")
+set(allowed_reduce "common/;reduce/;platform/")
+set(allowed_results "common/;results/;reduce/RunResults.h;platform/")
+set(allowed_app "app/;common/;filelist/;reduce/;results/;platform/")
 # The command line shares the rules below both front ends and nothing of the windows: its
 # walk over trees it may write into has rules of its own (links, hidden folders, earlier
 # results), and its rows are its own.
-set(allowed_batch "batch/;common/")
+set(allowed_batch "batch/;common/;platform/")
+# The operating system's side of the jobs the floors above declare: a platform file includes
+# the header it implements and what that needs, never the windows.
+set(allowed_platform "platform/;common/;filelist/;reduce/;batch/")
 
 set(failures "")
 file(GLOB entries LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
@@ -29,7 +33,7 @@ endforeach()
 foreach(layer IN LISTS layers)
     file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
     foreach(file IN LISTS files)
-        file(STRINGS "${file}" lines REGEX "^#include \"(common|filelist|reduce|results|app|batch)/")
+        file(STRINGS "${file}" lines REGEX "^#include \"(common|filelist|reduce|results|app|batch|platform)/")
         foreach(line IN LISTS lines)
             string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
             set(ok FALSE)

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool ProcessIsGone(qint64 pid) {
     if (pid <= 0 || pid == QCoreApplication::applicationPid())
@@ -18,4 +19,16 @@ bool EntriesCanBeSwappedByOthers(const QString& folder) {
     if (stat(QFile::encodeName(folder).constData(), &info) != 0)
         return true;
     return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0;
+}
+
+bool IsOwnOrdinaryFile(const QString& path) {
+    struct stat info {};
+    return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_uid == geteuid();
+}
+
+bool IsOwnPrivateFolder(const QString& path) {
+    struct stat info {};
+    return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == geteuid() && (info.st_mode & 07777) == 0700;
 }
