@@ -22,5 +22,5 @@ int TerminalColumns(int fd);
 
 // A stream that takes everything written to it, keeps nothing, and counts the bytes: where
 // the report goes when standard output is closed, so that a report that could not be
-// delivered is noticed.
+// delivered is noticed. Null where the system has no such streams (Windows).
 std::FILE* CountingNullStream(std::uint64_t& written);

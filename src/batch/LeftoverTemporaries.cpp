@@ -1,16 +1,13 @@
 #include "batch/LeftoverTemporaries.h"
 
+#include "common/LeftoverRules.h"
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QString>
 #include <QSysInfo>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -52,16 +49,10 @@ long processOf(const char* name) {
     return pid;
 }
 
-bool processIsGone(long pid) {
-    // EPERM means someone else's process holds the id: not gone.
-    return pid != static_cast<long>(::getpid()) && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
-           errno == ESRCH;
-}
-
 } // namespace
 
 std::string TemporaryPrefix() {
-    return kPrefix + machineTag() + '-' + std::to_string(::getpid()) + '-';
+    return kPrefix + machineTag() + '-' + std::to_string(QCoreApplication::applicationPid()) + '-';
 }
 
 bool LooksLikeTemporary(const char* name) {
@@ -70,11 +61,6 @@ bool LooksLikeTemporary(const char* name) {
 
 void RemoveIfLeftover(const OpenFolder& folder, const char* name) {
     const long pid = processOf(name);
-    if (pid == 0 || !processIsGone(pid))
-        return;
-    struct stat st {};
-    if (::fstatat(folder.descriptor(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-        return;
-    ::unlinkat(folder.descriptor(), name, 0);
+    if (pid != 0 && ProcessIsGone(pid))
+        folder.removeOwnFile(name);
 }
