@@ -47,8 +47,9 @@ public:
     // folder) wants, in no particular order; false with `error` set when the listing fails.
     bool entries(std::vector<FolderEntry>& out, int& error,
                  const std::function<bool(const char* name, bool folder)>& keep) const;
-    // Removes `name` from this folder when it is an ordinary file of this user, never a link.
-    void removeOwnFile(const char* name) const;
+    // Removes `name` from this folder when it is an ordinary file of this user, never a
+    // link, and `maker`, the process that wrote it, is gone (judged by the file's time).
+    void removeLeftover(const char* name, long maker) const;
 
 private:
     OpenFolder(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}

@@ -1,7 +1,5 @@
 #include "batch/LeftoverTemporaries.h"
 
-#include "common/LeftoverRules.h"
-
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QString>
@@ -61,6 +59,6 @@ bool LooksLikeTemporary(const char* name) {
 
 void RemoveIfLeftover(const OpenFolder& folder, const char* name) {
     const long pid = processOf(name);
-    if (pid != 0 && ProcessIsGone(pid))
-        folder.removeOwnFile(name);
+    if (pid != 0)
+        folder.removeLeftover(name, pid);
 }

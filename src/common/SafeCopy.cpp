@@ -176,7 +176,8 @@ void RemoveStaleSaveTemporaries(const QString& folder) {
         if (!match.hasMatch())
             continue;
         const QString path = dir.filePath(name);
-        if (IsOwnOrdinaryFile(path) && ProcessIsGone(match.captured(1).toLongLong()))
+        if (IsOwnOrdinaryFile(path) &&
+            ProcessIsGone(match.captured(1).toLongLong(), QFileInfo(path).lastModified()))
             QFile::remove(path);
     }
 }

@@ -1,5 +1,7 @@
 #include "batch/FolderListing.h"
+#include "common/LeftoverRules.h"
 
+#include <QDateTime>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -131,13 +133,16 @@ bool OpenFolder::entries(std::vector<FolderEntry>& out, int& error,
     return error == 0;
 }
 
-void OpenFolder::removeOwnFile(const char* name) const {
+void OpenFolder::removeLeftover(const char* name, long maker) const {
     const int fd = static_cast<int>(handle_);
     struct stat st {};
     if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != ::geteuid())
         return;
-    ::unlinkat(fd, name, 0);
+    const qint64 written =
+        static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+    if (ProcessIsGone(maker, QDateTime::fromMSecsSinceEpoch(written)))
+        ::unlinkat(fd, name, 0);
 }
 
 bool FolderIdentity(const std::string& path, std::pair<std::uint64_t, std::uint64_t>& identity) {

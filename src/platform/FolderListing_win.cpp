@@ -1,5 +1,7 @@
 #include "batch/FolderListing.h"
+#include "common/LeftoverRules.h"
 
+#include <QDateTime>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -199,14 +201,19 @@ bool OpenFolder::entries(std::vector<FolderEntry>& out, int& error,
 
 // The user's own folders keep others out by their access lists: what is there, no link
 // and no folder, is the user's.
-void OpenFolder::removeOwnFile(const char* name) const {
+void OpenFolder::removeLeftover(const char* name, long maker) const {
     const std::wstring path = wide(joined(path_, name));
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes &
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes &
          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)))
         return;
-    DeleteFileW(path.c_str());
+    // 100-nanosecond steps since 1601, counted from 1970 before they become milliseconds.
+    const qint64 ticks = static_cast<qint64>((quint64{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                             data.ftLastWriteTime.dwLowDateTime) -
+                         116'444'736'000'000'000;
+    if (ProcessIsGone(maker, QDateTime::fromMSecsSinceEpoch(ticks / 10'000)))
+        DeleteFileW(path.c_str());
 }
 
 bool FolderIdentity(const std::string& path, std::pair<std::uint64_t, std::uint64_t>& identity) {

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 QString RunFolderPrefix(qint64 pid) {
@@ -29,7 +30,8 @@ void RemoveStaleRunFolders(const QString& folder) {
         const QString path = dir.filePath(name);
         if (!IsOwnPrivateFolder(path))
             continue;
-        if (ProcessIsGone(match.captured(1).toLongLong()))
+        // The folder changes with every file the run writes into it.
+        if (ProcessIsGone(match.captured(1).toLongLong(), QFileInfo(path).lastModified()))
             QDir(path).removeRecursively();
     }
 }
