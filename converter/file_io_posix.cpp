@@ -1,3 +1,4 @@
+#include "extended_attributes.h"
 #include "file_io.h"
 #include "pending_temporaries.h"
 
@@ -8,8 +9,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace nconvert {
 namespace {
@@ -27,6 +30,41 @@ std::string describe_errno(int err) {
     return std::strerror(err);
 }
 
+FailureKind kind_of(int err) {
+    switch (err) {
+    case EEXIST:
+        return FailureKind::exists;
+    case ENOENT:
+        return FailureKind::missing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return FailureKind::refused;
+    case ENOSPC:
+    case EDQUOT:
+        return FailureKind::no_room;
+    default:
+        return FailureKind::other;
+    }
+}
+
+std::int64_t nanoseconds(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+struct timespec timespec_of(std::int64_t ns) {
+    std::int64_t seconds = ns / 1'000'000'000;
+    std::int64_t rest = ns % 1'000'000'000;
+    if (rest < 0) { // before 1970: the nanoseconds count forward from a whole second
+        rest += 1'000'000'000;
+        --seconds;
+    }
+    struct timespec t {};
+    t.tv_sec = static_cast<time_t>(seconds);
+    t.tv_nsec = static_cast<long>(rest);
+    return t;
+}
+
 std::string folder_of(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
@@ -38,16 +76,16 @@ std::string folder_of(const std::string& path) {
 
 // Linux renames without replacing in one call; elsewhere, or on file systems that refuse
 // it, a hard link does the same (it fails if the name exists) and the temporary name goes.
-int rename_no_replace(const char* from, const char* to) {
+int rename_no_replace(int folder, const char* from, const char* to) {
 #ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return errno;
 #endif
-    if (::link(from, to) != 0)
+    if (::linkat(folder, from, folder, to, 0) != 0)
         return errno;
-    ::unlink(from);
+    ::unlinkat(folder, from, 0);
     return 0;
 }
 
@@ -128,60 +166,169 @@ tga::Error pread_fully(int fd, std::uint64_t offset, std::span<std::uint8_t> out
 tga::Error InputFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
     if (offset > size_ || out.size() > size_ - offset)
         return tga::truncated("file ends early");
-    return pread_fully(file_, offset, out, tga::ErrorCode::read_failed);
+    tga::Error e = pread_fully(static_cast<int>(file_), offset, out, tga::ErrorCode::read_failed);
+    if (e.code == tga::ErrorCode::read_failed)
+        error_ = describe_errno(errno);
+    return e;
+}
+
+bool file_facts(const char* path, FileFacts& out, std::string& error) {
+    struct stat st {};
+    if (::stat(path, &st) != 0) {
+        error = describe_errno(errno);
+        return false;
+    }
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.identity = static_cast<std::uint64_t>(st.st_ino);
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    out.accessed_ns = nanoseconds(st.st_atim);
+    out.modified_ns = nanoseconds(st.st_mtim);
+    out.mode = static_cast<std::uint32_t>(st.st_mode);
+    out.owner = static_cast<std::uint32_t>(st.st_uid);
+    out.group = static_cast<std::uint32_t>(st.st_gid);
+    return true;
+}
+
+bool sync_file_system(const char* folder, std::string& error) {
+    int fd;
+    do
+        fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // A folder one may write into but not open still took outputs: everything goes.
+        ::sync();
+        return true;
+    }
+#ifdef __linux__
+    // One pass for the whole file system instead of one wait per file: this is what makes
+    // writing thousands of small files cheap. Linux reports a failed write-back here.
+    const int synced = ::syncfs(fd);
+    const int err = errno;
+    ::close(fd);
+    if (synced != 0) {
+        error = describe_errno(err);
+        return false;
+    }
+#else
+    ::close(fd);
+    ::sync();
+#endif
+    return true;
+}
+
+bool sync_file_system(FolderHandle folder, std::string& error) {
+#ifdef __linux__
+    if (::syncfs(static_cast<int>(folder.handle)) == 0)
+        return true;
+    // A folder held only by name (O_PATH, for one that may be written into but not listed)
+    // cannot be synced by itself: everything goes.
+    if (errno == EBADF) {
+        ::sync();
+        return true;
+    }
+    error = describe_errno(errno);
+    return false;
+#else
+    return sync_file_system(folder.path, error);
+#endif
 }
 
 AtomicOutput::~AtomicOutput() {
     discard();
 }
 
+void AtomicOutput::name_temporaries(std::string prefix, std::string suffix) {
+    temp_prefix_ = std::move(prefix);
+    temp_suffix_ = std::move(suffix);
+}
+
+bool AtomicOutput::fail(int system_error) {
+    failure_ = kind_of(system_error);
+    error_ = system_error == EEXIST ? "file already exists" : describe_errno(system_error);
+    return false;
+}
+
 bool AtomicOutput::create(const char* final_path, Naming naming) {
+    folder_ = AT_FDCWD;
     final_path_ = final_path;
-    const std::string folder = folder_of(final_path_);
+    folder_path_ = folder_of(final_path_);
+    name_ = final_path_;
+    return create_here(naming);
+}
+
+bool AtomicOutput::create_in(FolderHandle folder, const char* name, Naming naming) {
+    folder_ = static_cast<int>(folder.handle);
+    folder_path_ = folder.path;
+    name_ = name;
+    final_path_ = folder_path_ + "/" + name_;
+    return create_here(naming);
+}
+
+bool AtomicOutput::create_here(Naming naming) {
 #ifdef O_TMPFILE
     // Linking the anonymous file into place goes through /proc/self/fd, so without /proc it
     // could never get its name.
     if (naming == Naming::anonymous_if_possible && ::access("/proc/self/fd", X_OK) == 0) {
-        file_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        const char* where = folder_ == AT_FDCWD ? folder_path_.c_str() : ".";
+        do
+            file_ = ::openat(folder_, where, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        while (file_ < 0 && errno == EINTR);
         if (file_ >= 0)
             return true;
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            error_ = describe_errno(errno);
-            return false;
-        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
+            return fail(errno);
     }
+#else
+    (void)naming;
 #endif
-    return create_named(folder);
+    return create_named(folder_path_);
 }
 
-bool AtomicOutput::create_named(const std::string& folder) {
+// A fresh temporary name beside the final one, remembered before it exists, so a signal can
+// never find it on disk unknown. The caller holds signals off until it has made the file
+// or forgotten the name, so a clean-up can never remove someone else's file of that name.
+bool AtomicOutput::remember_temporary() {
+    const std::string serial = std::to_string(temp_counter.fetch_add(1));
+    const std::string own = temp_prefix_.empty() ? ".nconvert-" + std::to_string(::getpid()) + "-" +
+                                                       serial + temp_suffix_
+                                                 : temp_prefix_ + serial + temp_suffix_;
+    temp_path_ = folder_path_ + "/" + own;
+    temp_name_ = folder_ == AT_FDCWD ? temp_path_ : own;
+    pending_slot_ = pending_temporaries::remember(temp_path_.c_str());
+    if (pending_slot_ >= 0)
+        return true;
+    temp_path_.clear();
+    temp_name_.clear();
+    failure_ = FailureKind::other;
+    error_ = "cannot keep track of another temporary file";
+    return false;
+}
+
+void AtomicOutput::forget_temporary() {
+    pending_temporaries::forget(pending_slot_);
+    pending_slot_ = -1;
+    temp_path_.clear();
+    temp_name_.clear();
+}
+
+bool AtomicOutput::create_named(const std::string&) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        char name[64];
-        std::snprintf(name, sizeof name, "/.nconvert-%ld-%u.tmp", static_cast<long>(::getpid()),
-                      temp_counter.fetch_add(1));
-        temp_path_ = folder + name;
-        // Remembered before it exists, so a signal can never find it on disk unknown; and
-        // signals wait until the open has told whether the name is ours, so a clean-up
-        // can never remove someone else's file that happened to have it.
         const SignalsHeld held;
-        pending_slot_ = pending_temporaries::remember(temp_path_.c_str());
-        if (pending_slot_ < 0) {
-            temp_path_.clear();
-            error_ = "cannot keep track of another temporary file";
+        if (!remember_temporary())
             return false;
-        }
-        file_ = ::open(temp_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // O_EXCL: nothing planted under the name, a link included, is ever opened.
+        do
+            file_ = ::openat(folder_, temp_name_.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        while (file_ < 0 && errno == EINTR);
         if (file_ >= 0)
             return true;
         const int err = errno;
-        pending_temporaries::forget(pending_slot_);
-        pending_slot_ = -1;
-        temp_path_.clear();
-        if (err != EEXIST) {
-            error_ = describe_errno(err);
-            return false;
-        }
+        forget_temporary();
+        if (err != EEXIST)
+            return fail(err);
     }
+    failure_ = FailureKind::other;
     error_ = "no free temporary name";
     return false;
 }
@@ -192,7 +339,7 @@ tga::Error AtomicOutput::write(std::span<const std::uint8_t> bytes) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            error_ = describe_errno(n < 0 ? errno : EIO);
+            fail(n < 0 ? errno : EIO);
             return {tga::ErrorCode::write_failed, "write error"};
         }
         size_ += static_cast<std::uint64_t>(n);
@@ -204,62 +351,139 @@ tga::Error AtomicOutput::write(std::span<const std::uint8_t> bytes) {
 tga::Error AtomicOutput::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
     if (offset > size_ || out.size() > size_ - offset)
         return tga::truncated("output ends early");
-    return pread_fully(file_, offset, out, tga::ErrorCode::verify_failed);
+    const tga::Error e =
+        pread_fully(static_cast<int>(file_), offset, out, tga::ErrorCode::verify_failed);
+    if (e.code == tga::ErrorCode::verify_failed)
+        fail(errno);
+    return e;
+}
+
+bool AtomicOutput::sync() {
+    if (::fsync(static_cast<int>(file_)) != 0)
+        return fail(errno);
+    return true;
 }
 
 bool AtomicOutput::commit() {
     return temp_path_.empty() ? commit_anonymous() : commit_named();
 }
 
-bool AtomicOutput::commit_anonymous() {
+namespace {
+
+// An anonymous file gets a name through its /proc entry (create() made sure there is one);
+// linkat never replaces: a name taken meanwhile makes it fail with EEXIST.
+int link_anonymous(int fd, int folder, const char* name) {
     char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", static_cast<int>(file_));
-    // linkat never replaces: an OUTPUT that appeared meanwhile makes it fail with EEXIST.
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, final_path_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        error_ = errno == EEXIST ? "file already exists" : describe_errno(errno);
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, folder, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+bool AtomicOutput::commit_anonymous() {
+    if (const int err = link_anonymous(static_cast<int>(file_), folder_, name_.c_str()); err != 0) {
+        fail(err);
         discard();
         return false;
     }
-    const int closed = ::close(file_);
+    const int closed = ::close(static_cast<int>(file_));
     file_ = -1;
     if (closed != 0) {
         // A late write-back error: what is at OUTPUT may be incomplete, so it must go.
-        error_ = describe_errno(errno);
-        ::unlink(final_path_.c_str());
+        fail(errno);
+        ::unlinkat(folder_, name_.c_str(), 0);
         return false;
     }
     return true;
 }
 
 bool AtomicOutput::commit_named() {
-    if (::close(file_) != 0) {
+    if (::close(static_cast<int>(file_)) != 0) {
         file_ = -1;
-        error_ = describe_errno(errno);
+        fail(errno);
         discard();
         return false;
     }
     file_ = -1;
-    if (const int err = rename_no_replace(temp_path_.c_str(), final_path_.c_str()); err != 0) {
-        error_ = err == EEXIST ? "file already exists" : describe_errno(err);
+    if (const int err = rename_no_replace(folder_, temp_name_.c_str(), name_.c_str()); err != 0) {
+        fail(err);
         discard();
         return false;
     }
-    pending_temporaries::forget(pending_slot_);
-    pending_slot_ = -1;
-    temp_path_.clear();
+    forget_temporary();
+    return true;
+}
+
+// Names the anonymous file with a fresh temporary name beside OUTPUT, remembered like any
+// named temporary, for the rename that replaces.
+bool AtomicOutput::name_anonymous_file() {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const SignalsHeld held;
+        if (!remember_temporary())
+            return false;
+        const int err = link_anonymous(static_cast<int>(file_), folder_, temp_name_.c_str());
+        if (err == 0)
+            return true;
+        forget_temporary();
+        if (err != EEXIST)
+            return fail(err);
+    }
+    failure_ = FailureKind::other;
+    error_ = "no free temporary name";
+    return false;
+}
+
+bool AtomicOutput::replace(const FileFacts& original) {
+    if (replace_in_place(original))
+        return true;
+    discard();
+    return false;
+}
+
+bool AtomicOutput::replace_in_place(const FileFacts& original) {
+    const int fd = static_cast<int>(file_);
+    // Only root (or the owner, for a group of theirs) may hand a file over; where that is
+    // refused the new file stays ours, as any editor's save would leave it.
+    if (original.owner != ::geteuid() || original.group != ::getegid()) {
+        [[maybe_unused]] const int refused = ::fchown(fd, original.owner, original.group);
+    }
+    if (::fchmod(fd, static_cast<mode_t>(original.mode & 07777)) != 0)
+        return fail(errno);
+    // A replacement without the original's ACL, label or attributes would quietly change
+    // who may read or write the file: it is not put in place then. They are read by path,
+    // which only a caller that keeps its folder where it is may rely on.
+    if (const std::string lost = copy_extended_attributes(final_path_, fd); !lost.empty()) {
+        failure_ = FailureKind::other;
+        error_ = lost + "; left as it is";
+        return false;
+    }
+    const struct timespec times[2] = {timespec_of(original.accessed_ns),
+                                      timespec_of(original.modified_ns)};
+    if (::futimens(fd, times) != 0 || ::fsync(fd) != 0)
+        return fail(errno);
+    // Named for the moment between link and rename only; should the process end in it by a
+    // signal it cannot catch, the front end's leftover rule removes the name.
+    if (temp_path_.empty() && !name_anonymous_file())
+        return false;
+    if (::renameat(folder_, temp_name_.c_str(), folder_, name_.c_str()) != 0) {
+        fail(errno);
+        discard();
+        return false;
+    }
+    forget_temporary();
+    ::close(fd);
+    file_ = -1;
     return true;
 }
 
 void AtomicOutput::discard() {
     if (file_ >= 0) {
-        ::close(file_);
+        ::close(static_cast<int>(file_));
         file_ = -1;
     }
     if (!temp_path_.empty()) {
-        ::unlink(temp_path_.c_str());
-        pending_temporaries::forget(pending_slot_);
-        pending_slot_ = -1;
-        temp_path_.clear();
+        ::unlinkat(folder_, temp_name_.c_str(), 0);
+        forget_temporary();
     }
 }
 

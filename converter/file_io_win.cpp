@@ -1,10 +1,13 @@
 #include "file_io.h"
 #include "pending_temporaries.h"
 
+#include <aclapi.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cwchar>
+#include <string>
+#include <utility>
 #include <windows.h>
 
 namespace nconvert {
@@ -74,6 +77,44 @@ std::string describe_error(DWORD err) {
     if (out.empty())
         out = "system error " + std::to_string(err);
     return out;
+}
+
+FailureKind kind_of(DWORD err) {
+    switch (err) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return FailureKind::exists;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+        return FailureKind::missing;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return FailureKind::refused;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return FailureKind::no_room;
+    default:
+        return FailureKind::other;
+    }
+}
+
+// FILETIME counts 100-nanosecond steps since 1601; FileFacts counts nanoseconds since 1970,
+// which in 100-nanosecond steps since 1601 would not fit.
+constexpr std::int64_t ticks_1601_to_1970 = 116'444'736'000'000'000;
+
+std::int64_t nanoseconds(const FILETIME& t) {
+    const std::uint64_t ticks = (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime;
+    return (static_cast<std::int64_t>(ticks) - ticks_1601_to_1970) * 100;
+}
+
+FILETIME filetime_of(std::int64_t ns) {
+    const auto ticks = static_cast<std::uint64_t>(ns / 100 + ticks_1601_to_1970);
+    FILETIME t{};
+    t.dwLowDateTime = static_cast<DWORD>(ticks);
+    t.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return t;
 }
 
 std::vector<wchar_t> widen(const char* utf8) {
@@ -234,51 +275,90 @@ bool InputFile::open(const char* path) {
 tga::Error InputFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
     if (offset > size_ || out.size() > size_ - offset)
         return tga::truncated("file ends early");
-    return read_fully(handle_of(file_), offset, out, tga::ErrorCode::read_failed);
+    const tga::Error e = read_fully(handle_of(file_), offset, out, tga::ErrorCode::read_failed);
+    if (e.code == tga::ErrorCode::read_failed)
+        error_ = describe_error(::GetLastError());
+    return e;
 }
 
 AtomicOutput::~AtomicOutput() {
     discard();
 }
 
+void AtomicOutput::name_temporaries(std::string prefix, std::string suffix) {
+    temp_prefix_ = std::move(prefix);
+    temp_suffix_ = std::move(suffix);
+}
+
+bool AtomicOutput::fail(int system_error) {
+    const auto err = static_cast<DWORD>(system_error);
+    failure_ = kind_of(err);
+    error_ = failure_ == FailureKind::exists ? "file already exists" : describe_error(err);
+    return false;
+}
+
 bool AtomicOutput::create(const char* final_path, Naming) {
     final_path_ = final_path;
     DWORD err = 0;
     std::vector<wchar_t> final_name = system_path(final_path, err);
-    if (final_name.empty()) {
-        error_ = describe_error(err);
-        return false;
-    }
+    if (final_name.empty())
+        return fail(static_cast<int>(err));
     std::wstring folder(final_name.data());
     const auto slash = folder.find_last_of(L'\\');
     folder.resize(slash == std::wstring::npos ? 0 : slash);
     return create_named(narrow(folder.c_str()));
 }
 
+// By the folder's path joined with NAME: no call here makes a file relative to an open
+// folder. That is safe only because the owner of FOLDER holds it open without sharing
+// deletion, so the folder cannot be renamed or removed, nor its path taken by anything
+// else, until this output is committed or discarded.
+bool AtomicOutput::create_in(FolderHandle folder, const char* name, Naming naming) {
+    std::string path = folder.path;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    path += name;
+    return create(path.c_str(), naming);
+}
+
+std::string AtomicOutput::next_temporary_name() const {
+    const std::string prefix = temp_prefix_.empty()
+                                   ? ".nconvert-" + std::to_string(::GetCurrentProcessId()) + "-"
+                                   : temp_prefix_;
+    return prefix + std::to_string(temp_counter.fetch_add(1)) + temp_suffix_;
+}
+
 bool AtomicOutput::create_named(const std::string& folder) {
     const std::vector<wchar_t> wide_folder = widen(folder.c_str());
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        wchar_t name[64];
-        std::swprintf(name, 64, L"\\.nconvert-%lu-%u.tmp",
-                      static_cast<unsigned long>(::GetCurrentProcessId()),
-                      temp_counter.fetch_add(1));
+        std::string own = next_temporary_name();
+        own.insert(own.begin(), '\\');
+        const std::vector<wchar_t> name = widen(own.c_str());
+        if (wide_folder.empty() || name.empty()) {
+            failure_ = FailureKind::other;
+            error_ = "Invalid argument";
+            return false;
+        }
         wide_temp_path_.assign(wide_folder.begin(), wide_folder.end() - 1);
-        wide_temp_path_.insert(wide_temp_path_.end(), name, name + std::wcslen(name) + 1);
+        wide_temp_path_.insert(wide_temp_path_.end(), name.begin(), name.end());
         temp_path_ = narrow(wide_temp_path_.data());
         // Remembered before it exists, so a console event can never find it on disk unknown.
         pending_slot_ = pending_temporaries::remember(wide_temp_path_.data());
         if (pending_slot_ < 0) {
             temp_path_.clear();
             wide_temp_path_.clear();
+            failure_ = FailureKind::other;
             error_ = "cannot keep track of another temporary file";
             return false;
         }
         // Deleted when its last handle closes, set at creation: a process ended by any means,
         // TerminateProcess included, leaves no file behind. Sharing deletion lets the rename
-        // by name work while the file is open.
-        const HANDLE h = ::CreateFileW(
-            wide_temp_path_.data(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
-            nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        // by name work while the file is open. WRITE_DAC: a replacement takes its target's
+        // access rules.
+        const HANDLE h =
+            ::CreateFileW(wide_temp_path_.data(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC,
+                          FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             file_ = value_of(h);
             return true;
@@ -288,11 +368,10 @@ bool AtomicOutput::create_named(const std::string& folder) {
         pending_slot_ = -1;
         temp_path_.clear();
         wide_temp_path_.clear();
-        if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) {
-            error_ = describe_error(e);
-            return false;
-        }
+        if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS)
+            return fail(static_cast<int>(e));
     }
+    failure_ = FailureKind::other;
     error_ = "no free temporary name";
     return false;
 }
@@ -303,8 +382,8 @@ tga::Error AtomicOutput::write(std::span<const std::uint8_t> bytes) {
         OVERLAPPED o = at(size_);
         DWORD n = 0;
         if (!::WriteFile(handle_of(file_), bytes.data(), want, &n, &o) || n == 0) {
-            error_ = describe_error(n == 0 && ::GetLastError() == 0 ? ERROR_WRITE_FAULT
-                                                                    : ::GetLastError());
+            const DWORD e = ::GetLastError();
+            fail(static_cast<int>(n == 0 && e == 0 ? ERROR_WRITE_FAULT : e));
             return {tga::ErrorCode::write_failed, "write error"};
         }
         size_ += n;
@@ -316,7 +395,16 @@ tga::Error AtomicOutput::write(std::span<const std::uint8_t> bytes) {
 tga::Error AtomicOutput::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
     if (offset > size_ || out.size() > size_ - offset)
         return tga::truncated("output ends early");
-    return read_fully(handle_of(file_), offset, out, tga::ErrorCode::verify_failed);
+    const tga::Error e = read_fully(handle_of(file_), offset, out, tga::ErrorCode::verify_failed);
+    if (e.code == tga::ErrorCode::verify_failed)
+        fail(static_cast<int>(::GetLastError()));
+    return e;
+}
+
+bool AtomicOutput::sync() {
+    if (!::FlushFileBuffers(handle_of(file_)))
+        return fail(static_cast<int>(::GetLastError()));
+    return true;
 }
 
 bool AtomicOutput::commit() {
@@ -330,7 +418,7 @@ bool AtomicOutput::commit_anonymous() {
 bool AtomicOutput::commit_named() {
     const HANDLE h = handle_of(file_);
     if (!set_delete_on_close(h, false)) {
-        error_ = describe_error(::GetLastError());
+        fail(static_cast<int>(::GetLastError()));
         discard();
         return false;
     }
@@ -340,12 +428,108 @@ bool AtomicOutput::commit_named() {
     if (final_name.empty() || !::MoveFileExW(wide_temp_path_.data(), final_name.data(), 0)) {
         if (!final_name.empty())
             err = ::GetLastError();
-        error_ = err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS ? "file already exists"
-                                                                         : describe_error(err);
+        fail(static_cast<int>(err));
         set_delete_on_close(h, true);
         discard();
         return false;
     }
+    ::CloseHandle(h);
+    file_ = -1;
+    pending_temporaries::forget(pending_slot_);
+    pending_slot_ = -1;
+    temp_path_.clear();
+    wide_temp_path_.clear();
+    return true;
+}
+
+bool AtomicOutput::name_anonymous_file() {
+    return !temp_path_.empty(); // every output here has its temporary name from the start
+}
+
+namespace {
+
+// The target's own access rules go to its replacement, which would otherwise take its
+// folder's; an explicit (protected) list stays explicit.
+DWORD copy_access_rules(const wchar_t* from, HANDLE to) {
+    PACL rules = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD err = ::GetNamedSecurityInfoW(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                        nullptr, &rules, nullptr, &descriptor);
+    if (err != ERROR_SUCCESS)
+        return err;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const SECURITY_INFORMATION which =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                       : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    err = ::SetSecurityInfo(to, SE_FILE_OBJECT, which, nullptr, nullptr, rules, nullptr);
+    ::LocalFree(descriptor);
+    return err;
+}
+
+} // namespace
+
+bool AtomicOutput::replace(const FileFacts& original) {
+    if (replace_in_place(original))
+        return true;
+    discard();
+    return false;
+}
+
+bool AtomicOutput::replace_in_place(const FileFacts& original) {
+    const HANDLE h = handle_of(file_);
+    DWORD err = 0;
+    const std::vector<wchar_t> final_name = system_path(final_path_.c_str(), err);
+    if (final_name.empty())
+        return fail(static_cast<int>(err));
+    const DWORD attributes = ::GetFileAttributesW(final_name.data());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return fail(static_cast<int>(::GetLastError()));
+    if (const DWORD e = copy_access_rules(final_name.data(), h); e != ERROR_SUCCESS)
+        return fail(static_cast<int>(e));
+    // The target's times as they were read, and its attributes (hidden, archive...) but not
+    // read-only, which would refuse the rename; a read-only target refuses it anyway.
+    FILE_BASIC_INFO basic{};
+    const FILETIME accessed = filetime_of(original.accessed_ns);
+    const FILETIME modified = filetime_of(original.modified_ns);
+    basic.LastAccessTime.LowPart = accessed.dwLowDateTime;
+    basic.LastAccessTime.HighPart = static_cast<LONG>(accessed.dwHighDateTime);
+    basic.LastWriteTime.LowPart = modified.dwLowDateTime;
+    basic.LastWriteTime.HighPart = static_cast<LONG>(modified.dwHighDateTime);
+    basic.FileAttributes =
+        (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)) |
+        FILE_ATTRIBUTE_TEMPORARY;
+    if (!::SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) ||
+        !::FlushFileBuffers(h))
+        return fail(static_cast<int>(::GetLastError()));
+    // The open temporary keeps its delete mark to the end: a second name for the same file
+    // takes the target's place, and closing then removes only the temporary's own name. The
+    // second name exists, should the process be killed, only from here to the rename.
+    std::wstring folder(wide_temp_path_.data());
+    folder.resize(folder.find_last_of(L'\\') + 1);
+    const std::vector<wchar_t> own = widen(next_temporary_name().c_str());
+    std::vector<wchar_t> link(folder.begin(), folder.end());
+    link.insert(link.end(), own.begin(), own.end());
+    const int link_slot = pending_temporaries::remember(link.data());
+    if (link_slot < 0) {
+        failure_ = FailureKind::other;
+        error_ = "cannot keep track of another temporary file";
+        return false;
+    }
+    if (!::CreateHardLinkW(link.data(), wide_temp_path_.data(), nullptr)) {
+        pending_temporaries::forget(link_slot);
+        return fail(static_cast<int>(::GetLastError()));
+    }
+    if (!::MoveFileExW(link.data(), final_name.data(), MOVEFILE_REPLACE_EXISTING)) {
+        fail(static_cast<int>(::GetLastError()));
+        ::DeleteFileW(link.data());
+        pending_temporaries::forget(link_slot);
+        return false;
+    }
+    pending_temporaries::forget(link_slot);
     ::CloseHandle(h);
     file_ = -1;
     pending_temporaries::forget(pending_slot_);
@@ -383,6 +567,73 @@ void install_temporary_cleanup_handlers() {
 }
 
 void ignore_file_size_signal() {}
+
+bool file_facts(const char* path, FileFacts& out, std::string& error) {
+    DWORD err = 0;
+    const std::vector<wchar_t> name = system_path(path, err);
+    if (name.empty()) {
+        error = describe_error(err);
+        return false;
+    }
+    // Attributes only: no read access is needed, and nothing blocks others meanwhile.
+    const HANDLE h = ::CreateFileW(name.data(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = describe_error(::GetLastError());
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool got = ::GetFileInformationByHandle(h, &info) != 0;
+    const DWORD e = ::GetLastError();
+    ::CloseHandle(h);
+    if (!got) {
+        error = describe_error(e);
+        return false;
+    }
+    out = FileFacts{};
+    out.device = info.dwVolumeSerialNumber;
+    out.identity = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    out.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    out.accessed_ns = nanoseconds(info.ftLastAccessTime);
+    out.modified_ns = nanoseconds(info.ftLastWriteTime);
+    return true;
+}
+
+bool sync_file_system(const char* folder, std::string& error) {
+    DWORD err = 0;
+    const std::vector<wchar_t> name = system_path(folder, err);
+    wchar_t volume[MAX_PATH + 1] = {};
+    if (name.empty() || !::GetVolumePathNameW(name.data(), volume, MAX_PATH)) {
+        error = describe_error(name.empty() ? err : ::GetLastError());
+        return false;
+    }
+    // The volume as a device ("\\.\C:"): flushing it writes back every file on it at once,
+    // as Linux's syncfs does. Windows allows that to administrators only.
+    std::wstring device(volume);
+    if (!device.empty() && device.back() == L'\\')
+        device.pop_back();
+    if (device.size() == 2 && device[1] == L':')
+        device = L"\\\\.\\" + device;
+    const HANDLE h =
+        ::CreateFileW(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = describe_error(::GetLastError());
+        return false;
+    }
+    const bool flushed = ::FlushFileBuffers(h) != 0;
+    const DWORD e = ::GetLastError();
+    ::CloseHandle(h);
+    if (!flushed)
+        error = describe_error(e);
+    return flushed;
+}
+
+// The folder cannot be renamed while its owner holds it (see create_in): its path is it.
+bool sync_file_system(FolderHandle folder, std::string& error) {
+    return sync_file_system(folder.path, error);
+}
 
 bool name_taken(const char* path) {
     DWORD err = 0;

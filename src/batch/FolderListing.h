@@ -26,7 +26,8 @@ struct FolderEntry {
 class OpenFolder {
 public:
     OpenFolder() = default;
-    OpenFolder(OpenFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OpenFolder(OpenFolder&& other) noexcept
+        : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
     OpenFolder& operator=(OpenFolder&& other) noexcept;
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;
@@ -39,18 +40,23 @@ public:
     // real folder, nothing is opened and `error` is 0.
     OpenFolder child(const std::string& name, int& error) const;
 
-    bool isOpen() const { return fd_ >= 0; }
-    int descriptor() const { return fd_; }
+    bool isOpen() const { return handle_ != -1; }
     // The same folder reached twice, by any path, has the same identity.
     std::pair<std::uint64_t, std::uint64_t> identity() const;
     // The entries but "." and ".." that `keep` (given the name and whether it is a real
     // folder) wants, in no particular order; false with `error` set when the listing fails.
     bool entries(std::vector<FolderEntry>& out, int& error,
                  const std::function<bool(const char* name, bool folder)>& keep) const;
+    // Removes `name` from this folder when it is an ordinary file of this user, never a
+    // link, and `maker`, the process that wrote it, is gone (judged by the file's time).
+    void removeLeftover(const char* name, long maker) const;
 
 private:
-    explicit OpenFolder(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    OpenFolder(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    std::intptr_t handle_ = -1; // a descriptor, or a Windows HANDLE
+    // Windows: names inside are joined to it, which is safe only because the folder is held
+    // without shared deletion and so cannot be renamed or removed while it is open.
+    std::string path_;
 };
 
 // The identity of the folder at `path`, if it is one (a link there is followed).

@@ -1,17 +1,14 @@
 #include "batch/ReduceFile.h"
 
-#include "batch/StagedOutput.h"
+#include "batch/LeftoverTemporaries.h"
 #include "convert_file.h"
 #include "file_io.h"
 #include "tga/converter.h"
 
 #include <QFile>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
 
 namespace {
 
@@ -73,28 +70,10 @@ BatchRow::Status statusFor(std::uint64_t before, std::uint64_t after) {
     return after < before ? BatchRow::Status::Reduced : BatchRow::Status::NotSmaller;
 }
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // In place, a link is left as it is and what it points to is reduced.
 std::string realPathOf(const std::string& path) {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : path;
-}
-
-BatchRow codecFailure(RowBuilder& row, const tga::Error& e, const QByteArray& path,
-                      const StagedOutput& staged) {
-    if (e.code == tga::ErrorCode::write_failed) {
-        if (staged.stopped())
-            return row.interrupted();
-        return row.failed(path, "cannot write",
-                          nconvert::write_failure_reason(e, staged.error_text()));
-    }
-    return row.failed(path, tga::code_name(e.code), e.detail);
 }
 
 BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& stop,
@@ -141,15 +120,17 @@ private:
     const std::atomic<bool>& stop_;
 };
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+// Another program saved the file while it was read when its size, time or identity moved.
+bool changedSince(const char* path, const nconvert::FileFacts& original) {
+    nconvert::FileFacts now;
+    std::string error;
+    return !nconvert::file_facts(path, now, error) || !now.same_content_as(original);
 }
 
-// Another program saved the file while it was read when its size, time or identity moved.
-bool changedSince(const char* path, const struct stat& original) {
-    struct stat now {};
-    return ::stat(path, &now) != 0 || !sameFile(now, original);
+// A temporary of the batch's own naming, which a later run removes should this one be
+// killed while it exists.
+void nameTemporaries(nconvert::AtomicOutput& output) {
+    output.name_temporaries(TemporaryPrefix(), kTemporarySuffix);
 }
 
 // What the converter's own file-to-file function does, step for step and with its codec,
@@ -163,12 +144,13 @@ BatchRow toNewFile(const ReduceJob& job, const std::atomic<bool>& stop, unsigned
     nconvert::InputFile source;
     if (!source.open(input))
         return row.failed(job.input, "cannot read", source.error_text());
-    struct stat original {};
-    if (::stat(input, &original) != 0)
-        return row.failed(job.input, "cannot read", std::strerror(errno));
+    nconvert::FileFacts original;
+    if (std::string error; !nconvert::file_facts(input, original, error))
+        return row.failed(job.input, "cannot read", error);
     if (nconvert::name_taken(outputPath))
         return row.failed(job.output, "cannot write", "file already exists");
     nconvert::AtomicOutput output;
+    nameTemporaries(output);
     if (!output.create(outputPath))
         return row.failed(job.output, "cannot write", output.error_text());
     StoppableOutput sink(output, stop);
@@ -206,20 +188,28 @@ BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop, unsigned r
     nconvert::InputFile source;
     if (!source.open(target.c_str()))
         return row.failed(job.input, "cannot read", source.error_text());
-    struct stat original {};
-    if (::stat(target.c_str(), &original) != 0)
-        return row.failed(job.input, "cannot read", std::strerror(errno));
-    StagedOutput staged(stop);
-    if (!staged.create(folderOf(target)))
-        return row.failed(job.input, "cannot write", staged.error_text());
+    nconvert::FileFacts original;
+    if (std::string error; !nconvert::file_facts(target.c_str(), original, error))
+        return row.failed(job.input, "cannot read", error);
+    nconvert::AtomicOutput output;
+    nameTemporaries(output);
+    if (!output.create(target.c_str()))
+        return row.failed(job.input, "cannot write", output.error_text());
+    StoppableOutput sink(output, stop);
     tga::Conversion conversion;
-    tga::Error e = tga::encode(source, staged, reformat, conversion);
+    tga::Error e = tga::encode(source, sink, reformat, conversion);
     if (!e)
-        e = tga::verify(source, staged, conversion);
-    if (e)
-        return codecFailure(row, e, job.input, staged);
+        e = tga::verify(source, sink, conversion);
+    if (e) {
+        if (e.code != tga::ErrorCode::write_failed)
+            return row.failed(job.input, tga::code_name(e.code), e.detail);
+        if (sink.stopped())
+            return row.interrupted();
+        return row.failed(job.input, "cannot write",
+                          nconvert::write_failure_reason(e, output.error_text()));
+    }
     const std::uint64_t before = source.size();
-    const std::uint64_t after = staged.size();
+    const std::uint64_t after = output.size();
     row.formats(reformat, conversion, after >= before);
     if (after >= before)
         return row.done(BatchRow::Status::Kept, before, before);
@@ -227,10 +217,12 @@ BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop, unsigned r
     // throw that edit away.
     if (changedSince(target.c_str(), original))
         return row.failed(job.input, "cannot write", "changed while it was reduced; left as it is");
-    if (!staged.replace(target, original)) {
-        if (staged.stopped())
+    if (sink.stopped())
+        return row.interrupted();
+    if (!output.replace(original)) {
+        if (sink.stopped())
             return row.interrupted();
-        return row.failed(job.input, "cannot write", staged.error_text());
+        return row.failed(job.input, "cannot write", output.error_text());
     }
     return row.done(BatchRow::Status::Reduced, before, after);
 }

@@ -13,10 +13,14 @@ struct ClosedStandardStreams {
 };
 ClosedStandardStreams ClaimStandardDescriptors();
 
+// The standard descriptors' numbers, the same on every system.
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
 // The width of the terminal on `fd`; 0 when it is no terminal.
 int TerminalColumns(int fd);
 
 // A stream that takes everything written to it, keeps nothing, and counts the bytes: where
 // the report goes when standard output is closed, so that a report that could not be
-// delivered is noticed.
+// delivered is noticed. Null where the system has no such streams (Windows).
 std::FILE* CountingNullStream(std::uint64_t& written);

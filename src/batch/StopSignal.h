@@ -9,7 +9,8 @@
 // ends the process at once.
 std::atomic<bool>& StopRequested();
 
-// Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGPIPE.
+// Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGPIPE; on Windows, for the
+// console's Ctrl+C, Ctrl+Break and close (platform/StopSignal_*.cpp).
 void InstallStopHandlers();
 
 // Once the flag is raised, gives the run `grace` to finish and then ends the process, so a
@@ -18,3 +19,8 @@ void InstallStopHandlers();
 void EndSoonAfterStop(const std::atomic<bool>& finished, std::chrono::milliseconds grace);
 
 inline constexpr int kExitInterrupted = 130;
+
+// Says on standard error that the files in flight are abandoned and ends the process with
+// kExitInterrupted at once, taking no lock: safe in a signal handler, and not held up by a
+// thread blocked in the middle of writing to a stream.
+[[noreturn]] void AbandonRunNow();

@@ -12,7 +12,6 @@
 #include <new>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -44,8 +43,8 @@ int run(const QList<QByteArray>& arguments, std::FILE* out) {
     // signal ending the whole run with an output half written.
     nconvert::ignore_file_size_signal();
     // JSON rows on the same terminal would run into the redrawn line.
-    const bool rowsOnTerminal = parsed.options->json && TerminalColumns(STDOUT_FILENO) > 0;
-    const int columns = rowsOnTerminal ? 0 : TerminalColumns(STDERR_FILENO);
+    const bool rowsOnTerminal = parsed.options->json && TerminalColumns(kStandardOutput) > 0;
+    const int columns = rowsOnTerminal ? 0 : TerminalColumns(kStandardError);
     const int status = RunBatch(*parsed.options, StopRequested(), columns, out, stderr);
     finished.store(true);
     return status;

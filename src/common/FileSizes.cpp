@@ -1,40 +1,19 @@
 #include "common/FileSizes.h"
 
+#include "platform/FileChecks.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 qint64 ReadFileSize(const QString& path) {
     if (path.isEmpty())
         return 0;
+    // A run reads two sizes per file: the look that found a file already holds its size.
     const QFileInfo info(path);
-    if (!info.isFile())
+    if (!info.isFile() || !OpensForReading(path))
         return 0;
-#ifdef Q_OS_UNIX
-    // A run reads two sizes per file: the look that found a file already holds its size,
-    // and a bare open and close prove it readable without the two further looks at the
-    // open file that QFile takes. Non-blocking, so a file swapped for a pipe in between
-    // cannot hold the run up.
-    int fd = -1;
-    do
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return 0;
-    ::close(fd);
     return info.size();
-#else
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return file.size();
-#endif
 }
 
 namespace {

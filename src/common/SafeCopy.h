@@ -1,9 +1,14 @@
 #pragma once
 
 #include "common/ApplicationError.h"
+#include "common/TargetFolder.h"
 
 #include <QString>
-#include <sys/types.h>
+#include <memory>
+
+namespace nconvert {
+class AtomicOutput;
+}
 
 // A failed copy, with what it says about the copies after it: a save goes on after a
 // failure of one file, but not after one that every later file in the folder would meet.
@@ -27,40 +32,10 @@ private:
     Reach reach_;
 };
 
-// The folder a save writes into, held open for the whole save. Every file is made
-// relative to the folder itself, so a name inside it can never lead somewhere else.
-class TargetFolder {
-public:
-    // Raises ApplicationError naming the folder and the cause when it cannot be opened.
-    explicit TargetFolder(const QString& path);
-    ~TargetFolder();
-    TargetFolder(const TargetFolder&) = delete;
-    TargetFolder& operator=(const TargetFolder&) = delete;
-
-    const QString& path() const { return path_; }
-    int handle() const { return fd_; }
-
-    // False once the folder has been removed, or its path now names another folder: a
-    // save must not go on into a folder the user can no longer see.
-    bool stillThere() const;
-
-    // Waits until everything written so far into the folder's file system is on disk.
-    // One call covers any number of files. Raises ApplicationError on failure.
-    void syncContents();
-    // Makes the folder's own entries (new names, renames) durable.
-    void syncEntries();
-
-private:
-    QString path_;
-    int fd_ = -1;
-    bool nameOnly_ = false;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
-};
-
-// One copy on its way into a TargetFolder. The bytes go to a file in the folder that has
-// no name (where the file system cannot, a fresh hidden temporary name); only commit()
-// gives them their final name. Until then, and whenever a step fails, the destination
+// One copy on its way into a TargetFolder, written by the converter's durable writer. The
+// bytes go to a file in the folder that has no name (where the file system cannot, a
+// fresh hidden temporary name, SaveTemporaryPrefix); only commit() gives them their final
+// name. Until then, and whenever a step fails, the destination
 // stays as it was, and a copy that is never committed leaves nothing behind, not even
 // when the process is killed (the hidden name of the fallback excepted). Each copy holds
 // a file open until it is committed or dropped.
@@ -95,8 +70,7 @@ private:
 
     TargetFolder* folder_;
     QString name_;
-    int file_ = -1;        // the unnamed file, until it is linked into place
-    QByteArray temporary_; // the fallback's hidden name, while it is in use
+    std::unique_ptr<nconvert::AtomicOutput> output_; // until it has its name
 };
 
 // A complete copy on its own: staged, on disk, put into place, the new name on disk.

@@ -2,13 +2,13 @@
 
 #include "common/ApplicationError.h"
 #include "common/SystemText.h"
+#include "platform/FileChecks.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 QSettings store() {
@@ -23,9 +23,7 @@ QString WriteProblem(const QString& fileName) {
         return SystemText(EISDIR);
     while (!place.exists() && !place.isRoot() && place.absolutePath() != place.absoluteFilePath())
         place = QFileInfo(place.absolutePath());
-    if (access(QFile::encodeName(place.absoluteFilePath()).constData(), W_OK) != 0)
-        return SystemText(errno);
-    return QString();
+    return WhyNotWritable(place.absoluteFilePath());
 }
 
 [[noreturn]] void FailStoring(const QString& key, const QString& fileName, const QString& cause) {

@@ -20,6 +20,10 @@ enum FileAttribute : int {
 // Never fails: a path that cannot be examined has the value 0.
 int FileAttributes(const QString& path);
 
+// A folder entry of the walk ends in a separator; the name (and, for a link, the link
+// itself rather than its target) is only seen without it.
+QString WithoutTrailingSeparators(const QString& path);
+
 // True for the root folder of a drive or of the file system ("C:\", "/").
 bool IsDriveRoot(const QString& path);
 

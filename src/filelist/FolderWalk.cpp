@@ -6,20 +6,12 @@
 #include "common/Paths.h"
 #include "common/Quit.h"
 #include "common/StepNumbers.h"
-#include "common/SystemText.h"
 #include "filelist/FileAttributes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
-#endif
 
 namespace {
 constexpr qsizetype kMaxPathLength = 260;
@@ -64,68 +56,11 @@ bool isWalkedFolder(const QString& folder, const AttributeReader& attributes) {
 }
 } // namespace
 
-#ifdef Q_OS_UNIX
 SubFolderListing ListSubFolders(const QString& folder) {
-    SubFolderListing listing;
-    const QByteArray encoded = QFile::encodeName(folder);
-    DIR* dir = opendir(encoded.constData());
-    if (!dir) {
-        const int code = errno;
-        listing.error = code == EACCES || code == EPERM     ? kErrorPermissionDenied
-                        : code == ENOENT || code == ENOTDIR ? kErrorPathNotFound
-                                                            : kErrorListingFailed;
-        listing.description = SystemText(code);
-        return listing;
-    }
-    const QByteArray base = encoded.endsWith('/') ? encoded : encoded + '/';
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir);
-        if (!entry) {
-            if (errno != 0) {
-                listing.error = kErrorListingFailed;
-                listing.description = SystemText(errno);
-            }
-            break;
-        }
-        const QByteArray raw(entry->d_name);
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat status {};
-            isFolder = stat((base + raw).constData(), &status) == 0 && S_ISDIR(status.st_mode);
-        }
-        if (!isFolder)
-            continue;
-        QString name = QFile::decodeName(raw);
-        // A name the program cannot spell cannot be opened by it either; like a
-        // character outside the code page it shows as "?", which the walk refuses.
-        if (QFile::encodeName(name) != raw)
-            name.replace(QChar(QChar::ReplacementCharacter), QLatin1Char('?'));
-        listing.names.append(name);
-    }
-    closedir(dir);
+    SubFolderListing listing = ReadSubFolders(folder);
     sortByName(listing.names);
     return listing;
 }
-#else
-SubFolderListing ListSubFolders(const QString& folder) {
-    SubFolderListing listing;
-    const QFileInfo info(folder);
-    if (!info.exists() || !info.isDir()) {
-        listing.error = kErrorPathNotFound;
-        listing.description = QStringLiteral("Path not found");
-        return listing;
-    }
-    if (!info.isReadable()) {
-        listing.error = kErrorPermissionDenied;
-        listing.description = QStringLiteral("Permission denied");
-        return listing;
-    }
-    listing.names = QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::System);
-    sortByName(listing.names);
-    return listing;
-}
-#endif
 
 bool HasUnsafeCharacters(const QString& name) {
     return std::any_of(name.begin(), name.end(), [](QChar c) {

@@ -31,6 +31,8 @@ using AttributeReader = std::function<int(const QString& path)>;
 // kErrorPathNotFound. A name that cannot be told in Unicode comes back with "?" where
 // its undecodable bytes were.
 SubFolderListing ListSubFolders(const QString& folder);
+// The same in the order the system gives (platform/SubFolders_*.cpp).
+SubFolderListing ReadSubFolders(const QString& folder);
 
 // True when a name holds a control character (below 32 or 127 to 159) or "?".
 bool HasUnsafeCharacters(const QString& name);

@@ -12,6 +12,7 @@
 #include "common/Quit.h"
 #include "common/StepNumbers.h"
 #include "common/Ui.h"
+#include "platform/FileChecks.h"
 #include "reduce/ConverterImage.h"
 #include "reduce/PlacedConverter.h"
 #include "reduce/RunAndWait.h"
@@ -24,29 +25,14 @@
 #include <algorithm>
 #include <cmath>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 QStringList ConverterArguments(const QString& working, const QString& input) {
     return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-o"), working, input};
 }
 
 bool IsNormalFile(const QString& path) {
-    if (path.isEmpty())
-        return false;
-#ifdef Q_OS_UNIX
-    // Asked of every file's output, in a folder that fills up as the run goes. A look that
-    // does not follow links answers "a file" and "not a link" at once, where QFileInfo
-    // takes a look of each kind; being hidden is a matter of the name alone.
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    return !QFileInfo(path).isHidden();
-#else
-    const QFileInfo info(path);
-    return info.isFile() && !info.isSymLink() && !info.isHidden();
-#endif
+    // Asked of every file's output, in a folder that fills up as the run goes; being hidden
+    // is a matter of the name alone.
+    return !path.isEmpty() && IsOrdinaryFileItself(path) && !QFileInfo(path).isHidden();
 }
 
 std::optional<RunResults> ReduceList(ListReductionHost& host) {

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "platform/ProgramPlace.h"
+
 #include <QByteArray>
 #include <QString>
-
-// True unless the folder's file system refuses to run programs (mounted "noexec").
-bool FolderAllowsPrograms(const QString& folder);
 
 // The converter, put where it can run for the length of one batch run. Normally that is
 // the run's private folder. Where the temporary folder is mounted "noexec", it is an
@@ -24,12 +23,12 @@ public:
 
     // What to start; the empty text until placed.
     QString program() const { return program_; }
-    bool inMemory() const { return memoryFile_ >= 0; }
+    bool inMemory() const { return memory_.placed(); }
 
     // Takes the converter away again; a file that cannot be removed stays.
     void remove();
 
 private:
     QString program_;
-    int memoryFile_ = -1;
+    MemoryProgram memory_;
 };

@@ -5,10 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <sys/stat.h>
-#include <unistd.h>
 
 QString RunFolderPrefix(qint64 pid) {
     return QStringLiteral("tarnwick-run-%1-%2-").arg(MachineTag()).arg(pid);
@@ -30,12 +28,10 @@ void RemoveStaleRunFolders(const QString& folder) {
         if (!match.hasMatch())
             continue;
         const QString path = dir.filePath(name);
-        struct stat info {};
-        // A run makes its folder owner-only; a folder someone made by hand rarely is.
-        if (lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-            info.st_uid != geteuid() || (info.st_mode & 07777) != 0700)
+        if (!IsOwnPrivateFolder(path))
             continue;
-        if (ProcessIsGone(match.captured(1).toLongLong()))
+        // The folder changes with every file the run writes into it.
+        if (ProcessIsGone(match.captured(1).toLongLong(), QFileInfo(path).lastModified()))
             QDir(path).removeRecursively();
     }
 }

@@ -1,12 +1,9 @@
+#include "platform/StartedWindow.h"
 #include "reduce/RunAndWait.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <cerrno>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace {
 class QtChildProcess final : public ChildProcess {
@@ -51,20 +48,14 @@ int StartErrorNumber(const QString& program) {
 class QtProcessStarter final : public ProcessStarter {
 public:
     std::unique_ptr<ChildProcess> start(const QString& program, const QStringList& arguments,
-                                        [[maybe_unused]] int windowStyle, int& error) override {
+                                        int windowStyle, int& error) override {
         auto child = std::make_unique<QtChildProcess>();
         QProcess& process = child->process_;
         // Nothing is written to the program and nothing but its reason for a failure is
         // read from it; that comes through a pipe emptied while the wait pumps events.
         process.setStandardInputFile(QProcess::nullDevice());
         process.setStandardOutputFile(QProcess::nullDevice());
-#ifdef Q_OS_WIN
-        process.setCreateProcessArgumentsModifier(
-            [windowStyle](QProcess::CreateProcessArguments* args) {
-                args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
-                args->startupInfo->wShowWindow = static_cast<WORD>(windowStyle);
-            });
-#endif
+        ShowStartedWindowAs(process, windowStyle);
         process.start(program, arguments);
         if (!process.waitForStarted(-1)) {
             error = StartErrorNumber(program);

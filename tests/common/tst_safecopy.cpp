@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +111,51 @@ private slots:
                  QStringLiteral("Cannot save \"%1\": a symbolic link is in its place")
                      .arg(out.filePath("photo-reduced.tga")));
         QCOMPARE(ReadBytes(victim), QByteArray("untouched"));
+    }
+
+    // The folder a save began in is the one it ends in: renamed while the save runs, with
+    // a link or another folder put at its old path, it still takes every copy, and nothing
+    // is written through its old path.
+    void folderSwappedWhileSavingStillTakesTheCopy_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("whileCopying");
+        QTest::newRow("link, before the copy") << "link" << false;
+        QTest::newRow("link, before its name") << "link" << true;
+        QTest::newRow("other folder, before the copy") << "folder" << false;
+        QTest::newRow("other folder, before its name") << "folder" << true;
+    }
+    void folderSwappedWhileSavingStillTakesTheCopy() {
+        QFETCH(QString, planted);
+        QFETCH(bool, whileCopying);
+        QTemporaryDir parent;
+        QTemporaryDir elsewhere;
+        const QString path = parent.filePath("out");
+        const QString moved = parent.filePath("moved");
+        QVERIFY(QDir().mkpath(path));
+        WriteBytes(parent.filePath("working"), "reduced");
+        const auto swap = [&] {
+            return QDir().rename(path, moved) &&
+                   (planted == "link" ? QFile::link(elsewhere.path(), path) : QDir().mkpath(path));
+        };
+
+        TargetFolder folder(path);
+        if (!whileCopying)
+            QVERIFY(swap());
+        std::optional<StagedCopy> copy;
+        copy.emplace(folder, parent.filePath("working"), "photo-reduced.tga");
+        if (whileCopying)
+            QVERIFY(swap());
+        copy->sync();
+        copy->commit();
+        copy.reset();
+        folder.syncEntries();
+
+        QCOMPARE(Entries(moved), QStringList{"photo-reduced.tga"});
+        QCOMPARE(ReadBytes(moved + "/photo-reduced.tga"), QByteArray("reduced"));
+        QCOMPARE(Entries(elsewhere.path()), QStringList());
+        if (planted == "folder")
+            QCOMPARE(Entries(path), QStringList());
+        QVERIFY(!folder.stillThere());
     }
 
     void missingSourceNamesBothFiles() {

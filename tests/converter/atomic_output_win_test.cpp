@@ -122,6 +122,56 @@ TEST_F(WinOutput, TemporaryGoesWithItsHandleAndCommitNeverReplaces) {
     EXPECT_EQ(listing(), std::vector<std::string>{"out.tga"}) << "left by a discarded output";
 }
 
+// An output made in a folder its owner holds open, as the windows' Save holds its folder:
+// without shared deletion nobody can rename the folder meanwhile, so its path, which the
+// writer goes by here, still names it when the output is named.
+TEST_F(WinOutput, HeldFolderKeepsItsPathUntilTheOutputIsNamed) {
+    const fs::path held = dir / "out";
+    fs::create_directory(held);
+    const HANDLE h =
+        ::CreateFileW(held.wstring().c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const std::string path = utf8(held);
+    AtomicOutput out;
+    ASSERT_TRUE(out.create_in({reinterpret_cast<std::intptr_t>(h), path.c_str()}, "a.tga"))
+        << out.error_text();
+    ASSERT_TRUE(write_text(out, "kept"));
+    EXPECT_FALSE(::MoveFileExW(held.wstring().c_str(), (dir / "moved").wstring().c_str(), 0))
+        << "the held folder was renamed";
+    ASSERT_TRUE(out.commit()) << out.error_text();
+    ::CloseHandle(h);
+    EXPECT_EQ(slurp(held / "a.tga"), "kept");
+    EXPECT_EQ(listing(), std::vector<std::string>{"out"});
+}
+
+TEST_F(WinOutput, ReplacesInPlaceKeepingTheTimesAndLeavingNothingBeside) {
+    const fs::path target = dir / "in.tga";
+    { std::ofstream(target, std::ios::binary) << "the original, longer than what replaces it"; }
+    const std::string path = utf8(target);
+    nconvert::FileFacts original;
+    std::string error;
+    ASSERT_TRUE(nconvert::file_facts(path.c_str(), original, error)) << error;
+    original.modified_ns -= 3'600'000'000'000; // an hour earlier: a time it would not get
+    AtomicOutput out;
+    ASSERT_TRUE(out.create(path.c_str())) << out.error_text();
+    ASSERT_TRUE(write_text(out, "smaller"));
+    ASSERT_TRUE(out.replace(original)) << out.error_text();
+    EXPECT_EQ(slurp(target), "smaller");
+    EXPECT_EQ(listing(), std::vector<std::string>{"in.tga"});
+    nconvert::FileFacts now;
+    ASSERT_TRUE(nconvert::file_facts(path.c_str(), now, error)) << error;
+    EXPECT_EQ(now.modified_ns, original.modified_ns);
+    EXPECT_EQ(now.size, 7u);
+
+    AtomicOutput missing;
+    ASSERT_TRUE(missing.create(utf8(dir / "gone.tga").c_str()));
+    ASSERT_TRUE(write_text(missing, "x"));
+    EXPECT_FALSE(missing.replace(original)) << "replaced what is not there";
+    EXPECT_EQ(listing(), std::vector<std::string>{"in.tga"}) << "a temporary stayed";
+}
+
 TEST_F(WinOutput, ReadingBackDoesNotMoveWhereWritingGoes) {
     const std::string path = utf8(dir / "out.bin");
     AtomicOutput out;

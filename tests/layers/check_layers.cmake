@@ -1,22 +1,27 @@
-# Fails when a file includes a floor it must not: common/ includes none of the others;
+# Fails when a file includes a floor it must not: common/ includes none of the others
+# (platform/ apart, which every floor may include and which implements their system calls);
 # filelist/, reduce/ and results/ stand side by side on common/, except that results/
 # reads the run-results value; app/ is on top of those; batch/ stands on common/ alone;
 # nothing includes app/ or batch/; converter/ includes nothing of src/. A folder of src/
 # that this file does not know is a failure too, so a new one gets its rule when it comes.
+# A system header (POSIX or Windows) included outside the platform files fails it as well.
 # Keeping the rule here makes a new circle a failed test instead of a slow discovery.
 #
 #   cmake -DSOURCE_DIR=<src> -DCONVERTER_DIR=<converter> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.21)
-set(layers common filelist reduce results app batch)
-set(allowed_common "common/")
-set(allowed_filelist "common/;filelist/")
-set(allowed_reduce "common/;reduce/")
-set(allowed_results "common/;results/;reduce/RunResults.h")
-set(allowed_app "app/;common/;filelist/;reduce/;results/")
+set(layers common filelist reduce results app batch platform)
+set(allowed_common "common/;platform/")
+set(allowed_filelist "common/;filelist/;platform/")
+set(allowed_reduce "common/;reduce/;platform/")
+set(allowed_results "common/;results/;reduce/RunResults.h;platform/")
+set(allowed_app "app/;common/;filelist/;reduce/;results/;platform/")
 # The command line shares the rules below both front ends and nothing of the windows: its
 # walk over trees it may write into has rules of its own (links, hidden folders, earlier
 # results), and its rows are its own.
-set(allowed_batch "batch/;common/")
+set(allowed_batch "batch/;common/;platform/")
+# The operating system's side of the jobs the floors above declare: a platform file includes
+# the header it implements and what that needs, never the windows.
+set(allowed_platform "platform/;common/;filelist/;reduce/;batch/")
 
 set(failures "")
 file(GLOB entries LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
@@ -29,7 +34,7 @@ endforeach()
 foreach(layer IN LISTS layers)
     file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
     foreach(file IN LISTS files)
-        file(STRINGS "${file}" lines REGEX "^#include \"(common|filelist|reduce|results|app|batch)/")
+        file(STRINGS "${file}" lines REGEX "^#include \"(common|filelist|reduce|results|app|batch|platform)/")
         foreach(line IN LISTS lines)
             string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
             set(ok FALSE)
@@ -61,6 +66,31 @@ foreach(file IN LISTS files)
         endif()
     endforeach()
 endforeach()
+
+# The operating system is reached from the platform files alone: src/platform/, and the
+# converter's *_posix.cpp, *_win.cpp and main_*.cpp. Everything else goes through them, so
+# that it builds unchanged on every system.
+set(system_headers "unistd|fcntl|dirent|signal|pwd|grp|poll|spawn|sys/[a-z_]+|windows|io|direct|aclapi|sddl|shellapi|shlobj|winioctl|winsock2|ws2tcpip|tlhelp32|psapi")
+set(system_include "^[ \t]*#[ \t]*include[ \t]*<(${system_headers})\\.h>")
+function(check_system_includes root shown_root)
+    file(GLOB_RECURSE files RELATIVE "${root}" "${root}/*.h" "${root}/*.cpp")
+    foreach(file IN LISTS files)
+        get_filename_component(name "${file}" NAME)
+        if(file MATCHES "^platform/" OR
+           (shown_root STREQUAL "converter/" AND name MATCHES "(_posix|_win)\\.cpp$|^main_"))
+            continue()
+        endif()
+        file(STRINGS "${root}/${file}" lines REGEX "${system_include}")
+        foreach(line IN LISTS lines)
+            string(REGEX REPLACE "^[^<]*<([^>]+)>.*" "\\1" included "${line}")
+            list(APPEND failures
+                 "${shown_root}${file} includes <${included}> outside the platform files")
+        endforeach()
+    endforeach()
+    set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+check_system_includes("${SOURCE_DIR}" "")
+check_system_includes("${CONVERTER_DIR}" "converter/")
 
 # No circle between files either: a unit is a header with its sources (the platform
 # files *_posix.cpp and *_win.cpp included), and one that includes another's header

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +78,9 @@ private slots:
         QTest::addColumn<bool>("removed");
         QTest::newRow("ours, process gone") << "gone" << true;
         QTest::newRow("ours, process alive") << "alive" << false;
+        QTest::newRow("ours, its process running since") << "running" << false;
+        // The id has gone to a process that started after the folder was last written.
+        QTest::newRow("ours, id taken by a later process") << "reused" << true;
         QTest::newRow("process 1 lives") << "init" << false;
         QTest::newRow("other naming") << "naming" << false;
         QTest::newRow("a link of our naming") << "link" << false;
@@ -91,12 +97,22 @@ private slots:
         QTemporaryDir temp;
         QTemporaryDir elsewhere;
         const qint64 gone = GonePid();
+        QProcess later;
         QString path = temp.filePath(RunFolderPrefix(gone) + "aB3xYz");
         if (kind == "gone") {
             MakeFolderWithFile(path);
         } else if (kind == "alive") {
             path = temp.filePath(RunFolderPrefix(QCoreApplication::applicationPid()) + "aB3xYz");
             MakeFolderWithFile(path);
+        } else if (kind == "running" || kind == "reused") {
+            later.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+            QVERIFY(later.waitForStarted());
+            path = temp.filePath(RunFolderPrefix(later.processId()) + "aB3xYz");
+            MakeFolderWithFile(path);
+            if (kind == "reused") {
+                const struct timespec hourAgo[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+                QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), hourAgo, 0) == 0);
+            }
         } else if (kind == "init") {
             path = temp.filePath(RunFolderPrefix(1) + "aB3xYz");
             MakeFolderWithFile(path);
@@ -132,6 +148,8 @@ private slots:
         }
 
         RemoveStaleRunFolders(temp.path());
+        later.kill();
+        later.waitForFinished();
         QCOMPARE(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink(), removed);
         if (kind == "link")
             QVERIFY(QFileInfo::exists(elsewhere.filePath("target/qarnel12345678.tga")));

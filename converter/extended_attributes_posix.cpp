@@ -1,4 +1,4 @@
-#include "batch/ExtendedAttributes.h"
+#include "extended_attributes.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <vector>
 
+namespace nconvert {
 namespace {
 
 // The names of a list as the kernel hands it over: each ends in a NUL.
@@ -48,7 +49,7 @@ std::string because(const char* what, const std::string& name, int err) {
 
 } // namespace
 
-std::string CopyExtendedAttributes(const std::string& from, int to) {
+std::string copy_extended_attributes(const std::string& from, int to) {
     std::vector<char> list;
     if (!readGrowing(
             [&](char* buf, std::size_t size) { return ::llistxattr(from.c_str(), buf, size); },
@@ -89,3 +90,5 @@ std::string CopyExtendedAttributes(const std::string& from, int to) {
     }
     return {};
 }
+
+} // namespace nconvert

@@ -1,5 +1,7 @@
 #include "batch/FolderListing.h"
+#include "common/LeftoverRules.h"
 
+#include <QDateTime>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -59,33 +61,34 @@ FolderEntry::Kind entryKind(int folder, const dirent& entry) {
 
 OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
+        if (handle_ >= 0)
+            ::close(static_cast<int>(handle_));
+        handle_ = std::exchange(other.handle_, -1);
     }
     return *this;
 }
 
 OpenFolder::~OpenFolder() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
 }
 
 OpenFolder OpenFolder::named(const std::string& path, int& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     error = fd < 0 ? errno : 0;
-    return OpenFolder(fd);
+    return OpenFolder(fd, std::string());
 }
 
 OpenFolder OpenFolder::child(const std::string& name, int& error) const {
-    const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(static_cast<int>(handle_), name.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     error = fd < 0 && errno != ELOOP && errno != ENOTDIR && errno != ENOENT ? errno : 0;
-    return OpenFolder(fd);
+    return OpenFolder(fd, std::string());
 }
 
 std::pair<std::uint64_t, std::uint64_t> OpenFolder::identity() const {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(static_cast<int>(handle_), &st) != 0)
         return {0, 0};
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
@@ -94,7 +97,8 @@ bool OpenFolder::entries(std::vector<FolderEntry>& out, int& error,
                          const std::function<bool(const char*, bool)>& keep) const {
     // The listing owns a copy of the descriptor, so this one stays usable for lookups. (A
     // fresh open of "." would need search permission where listing needs only read.)
-    const int listed = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    const int fd = static_cast<int>(handle_);
+    const int listed = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (listed < 0) {
         error = errno;
         return false;
@@ -120,13 +124,25 @@ bool OpenFolder::entries(std::vector<FolderEntry>& out, int& error,
         const bool folder = entry->d_type == DT_DIR;
         if (entry->d_type != DT_UNKNOWN && !keep(entry->d_name, folder))
             continue;
-        const FolderEntry::Kind kind = entryKind(fd_, *entry);
+        const FolderEntry::Kind kind = entryKind(fd, *entry);
         if (entry->d_type == DT_UNKNOWN && !keep(entry->d_name, kind == FolderEntry::Kind::Folder))
             continue;
         out.push_back(FolderEntry{entry->d_name, kind});
     }
     ::closedir(dir);
     return error == 0;
+}
+
+void OpenFolder::removeLeftover(const char* name, long maker) const {
+    const int fd = static_cast<int>(handle_);
+    struct stat st {};
+    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return;
+    const qint64 written =
+        static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+    if (ProcessIsGone(maker, QDateTime::fromMSecsSinceEpoch(written)))
+        ::unlinkat(fd, name, 0);
 }
 
 bool FolderIdentity(const std::string& path, std::pair<std::uint64_t, std::uint64_t>& identity) {

@@ -1,16 +1,11 @@
 #include "batch/LeftoverTemporaries.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QString>
 #include <QSysInfo>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -47,24 +42,15 @@ long processOf(const char* name) {
         return 0;
     const char* serial = end + 1;
     const long serialValue = std::strtol(serial, &end, 10);
-    if (end == serial || serialValue < 0 || std::strcmp(end, ".tmp") != 0)
+    if (end == serial || serialValue < 0 || std::strcmp(end, kTemporarySuffix) != 0)
         return 0;
     return pid;
 }
 
-bool processIsGone(long pid) {
-    // EPERM means someone else's process holds the id: not gone.
-    return pid != static_cast<long>(::getpid()) && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
-           errno == ESRCH;
-}
-
 } // namespace
 
-std::string TemporaryName(unsigned long serial) {
-    char name[96];
-    std::snprintf(name, sizeof name, "%s%s-%ld-%lu.tmp", kPrefix, machineTag().c_str(),
-                  static_cast<long>(::getpid()), serial);
-    return name;
+std::string TemporaryPrefix() {
+    return kPrefix + machineTag() + '-' + std::to_string(QCoreApplication::applicationPid()) + '-';
 }
 
 bool LooksLikeTemporary(const char* name) {
@@ -73,11 +59,6 @@ bool LooksLikeTemporary(const char* name) {
 
 void RemoveIfLeftover(const OpenFolder& folder, const char* name) {
     const long pid = processOf(name);
-    if (pid == 0 || !processIsGone(pid))
-        return;
-    struct stat st {};
-    if (::fstatat(folder.descriptor(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-        return;
-    ::unlinkat(folder.descriptor(), name, 0);
+    if (pid != 0)
+        folder.removeLeftover(name, pid);
 }

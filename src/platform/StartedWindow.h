@@ -1,0 +1,7 @@
+#pragma once
+
+class QProcess;
+
+// How the first window of the program `process` is about to start shows: `windowStyle` is a
+// Windows show command (SW_HIDE, SW_SHOWMINNOACTIVE...). Other systems have no such thing.
+void ShowStartedWindowAs(QProcess& process, int windowStyle);

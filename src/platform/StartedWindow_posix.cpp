@@ -1,0 +1,3 @@
+#include "platform/StartedWindow.h"
+
+void ShowStartedWindowAs(QProcess&, int) {}

@@ -1,0 +1,28 @@
+#include "batch/StopSignal.h"
+
+#include <windows.h>
+
+namespace {
+// Runs on a thread of its own that the system starts for the console event.
+BOOL WINAPI raiseStopFlag(DWORD event) {
+    // A second Ctrl+C means now. A closed console, a logoff or a shutdown leaves the process
+    // a few seconds only: the run stops taking files and the handler waits for its end,
+    // since returning lets the system end the process at once.
+    if (StopRequested().exchange(true) && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT))
+        AbandonRunNow();
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        Sleep(INFINITE);
+    return TRUE;
+}
+} // namespace
+
+void AbandonRunNow() {
+    static constexpr char text[] = "tarnwick-batch: interrupted; files in flight abandoned\n";
+    DWORD shown = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, sizeof text - 1, &shown, nullptr);
+    ExitProcess(kExitInterrupted);
+}
+
+void InstallStopHandlers() {
+    SetConsoleCtrlHandler(raiseStopFlag, TRUE);
+}
