@@ -67,12 +67,35 @@ if [ ! -d "$source_dir" ]; then
     say "source ready after $(elapsed)"
 fi
 
+# Debian's source leaves out the Wacom tablet header (wintab.h) for its licence, which the
+# Windows platform plugin's old tablet interface includes. Pens still reach Qt through the
+# Windows pointer messages; only that interface is cut out of the plugin.
+plugin="$source_dir/src/plugins/platforms/windows"
+if [ ! -f "$source_dir/src/3rdparty/wintab/wintab.h" ] && [ ! -f "$plugin/.no-wintab" ]; then
+    say "leaving the wintab tablet interface out of the Windows plugin (no wintab.h in Debian's source)"
+    sed -i 's/^#if QT_CONFIG(tabletevent)$/#if 0 \/\/ no wintab.h/' "$plugin/qwindowscontext.cpp"
+    sed -i '/#  include "qwindowstabletsupport.h"/d' "$plugin/qwindowspointerhandler.cpp"
+    # The Direct2D plugin is built from the same sources.
+    for list in "$plugin/CMakeLists.txt" "$plugin/../direct2d/CMakeLists.txt"; do
+        sed -i 's/^\(qt_internal_extend_target([A-Za-z0-9]* CONDITION\) QT_FEATURE_tabletevent$/\1 OFF/' "$list"
+        grep -q 'CONDITION OFF' "$list" || fail "could not leave the tablet interface out of $list"
+    done
+    touch "$plugin/.no-wintab"
+fi
+
+# Qt 6.4's Windows plugin reaches for OpenGL wherever dynamic OpenGL is configured, even with
+# OpenGL itself left out, as it is here (the program paints with the raster engine only).
+if ! grep -q 'QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)' "$plugin/qwindowswindow.cpp"; then
+    sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+        "$plugin/qwindowswindow.cpp"
+fi
+
 # Only what the program and its tests link: Core, Gui, Widgets, Test, the Windows platform
 # plugin and style, and the offscreen plugin for headless tests. The moc, rcc and uic of the
 # installed Linux Qt of the same version serve as host tools.
 build_dir="$work/build"
-rm -rf "$build_dir"
 mkdir -p "$build_dir"
+# An interrupted build goes on where it stopped.
 say "configuring (log: $build_dir/configure.log)"
 cmake -S "$source_dir" -B "$build_dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
