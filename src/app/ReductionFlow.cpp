@@ -30,7 +30,7 @@ ReductionFlow::~ReductionFlow() = default;
 
 ResultsWindow& ReductionFlow::loadResults() {
     if (!resultsWindow_) {
-        resultsWindow_ = std::make_unique<ResultsWindow>(context_);
+        resultsWindow_ = std::make_unique<ResultsWindow>(context_, state_);
         resultsWindow_->load();
         connect(resultsWindow_.get(), &ResultsWindow::backToMainWindow, &mainWindow_,
                 &QWidget::show);
@@ -49,9 +49,10 @@ void ReductionFlow::showResults() {
 }
 
 void ReductionFlow::onStartReducing() {
-    if (running_)
-        return;
-    running_ = true;
+    state_.run([this] { reduceList(); });
+}
+
+void ReductionFlow::reduceList() {
     // The results window is made before the first file, as it always was, so anything its
     // loading reports comes before the run's own reports.
     if (mainWindow_.fileList().count() > 0)
@@ -76,5 +77,4 @@ void ReductionFlow::onStartReducing() {
         trap.step(step::startReducing::showResults, [&] { showResults(); });
         trap.step(step::startReducing::hideMainWindow, [&] { mainWindow_.hide(); });
     }
-    running_ = false;
 }

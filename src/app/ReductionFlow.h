@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "common/FlowState.h"
 
 #include <QObject>
 #include <memory>
@@ -28,11 +29,14 @@ public:
     // run pumps events) is dropped: one run at a time.
     void onStartReducing();
 
-    bool running() const { return running_; }
+    // What the windows are busy with, and so what the user may do now.
+    FlowState& state() { return state_; }
+    const FlowState& state() const { return state_; }
     // The results window, or nullptr before the first run.
     ResultsWindow* results() const { return resultsWindow_.get(); }
 
 private:
+    void reduceList();
     ResultsWindow& loadResults();
     void showResults();
 
@@ -40,7 +44,7 @@ private:
     MainWindow& mainWindow_;
     ProcessStarter& starter_;
     int progressIntervalMs_;
+    FlowState state_;
     std::unique_ptr<ResultsWindow> resultsWindow_;
-    bool running_ = false;
     bool shownOnce_ = false;
 };

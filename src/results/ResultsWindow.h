@@ -9,6 +9,7 @@
 #include <memory>
 
 class ErrorTrap;
+class FlowState;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -17,11 +18,12 @@ class QTreeWidget;
 // The results window: one row per file of the last run with its sizes before and after,
 // the output folder, and the ways out ("Save Results", "< Back", closing). It is created
 // by the first run and afterwards only hidden and shown. It never sees the main window:
-// going back is a signal the application connects.
+// going back is a signal the application connects. Whether it may save or be left now
+// is for the flow's state to say.
 class ResultsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ResultsWindow(AppContext& context, QWidget* parent = nullptr);
+    ResultsWindow(AppContext& context, FlowState& state, QWidget* parent = nullptr);
     ~ResultsWindow() override;
 
     // The load steps; a failing step is reported and the next one runs.
@@ -49,8 +51,6 @@ public:
     // The close request: deletes the working files; never refuses.
     void cleanUpOnClose();
 
-    bool saving() const { return saving_; }
-
 signals:
     // "< Back" has cleaned up and asks for the main window.
     void backToMainWindow();
@@ -70,6 +70,7 @@ private:
     };
     void deleteWorkingFiles(ErrorTrap& trap, const CleanUpSteps& steps);
     AppContext& context_;
+    FlowState& state_;
     QTreeWidget* resultList_;
     QGroupBox* outputFolderFrame_; // "Save File(s) To This Folder"
     QLineEdit* outputFolderEdit_;
@@ -78,8 +79,4 @@ private:
     QPushButton* saveButton_;
     WindowPointer pointer_;
     RunResults run_;
-    // "< Back" and closing that arrive while a save pumps events wait for its end.
-    bool saving_ = false;
-    bool backPending_ = false;
-    bool closePending_ = false;
 };

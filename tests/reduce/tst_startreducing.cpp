@@ -316,12 +316,12 @@ private slots:
         program.mainWindow.fileList().add(path);
         program.starter.duringStart = [&](int) {
             QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
-            QVERIFY(program.flow->running());
+            QVERIFY(program.flow->state().running());
         };
         QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
         QCOMPARE(program.starter.programs.size(), 2);
         QCOMPARE(program.flow->results()->resultList()->topLevelItemCount(), 2);
-        QVERIFY(!program.flow->running());
+        QVERIFY(!program.flow->state().running());
         QVERIFY(program.ui.messages.isEmpty());
     }
 
