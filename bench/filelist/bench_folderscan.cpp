@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
+using namespace tarnwick::common;
+
 namespace {
 // Failures inside the walk would be shown here; a benchmark run has none to show.
 void writeEmpty(const QString& path) {

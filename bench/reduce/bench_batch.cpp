@@ -30,6 +30,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+using namespace tarnwick::common;
+
 namespace {
 // Processor time of this process and its ended children: steadier than wall time on a
 // shared machine, and it counts what the windows spend besides the converter's own work.

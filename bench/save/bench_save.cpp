@@ -24,6 +24,8 @@
 #include <QTextStream>
 #include <cstdio>
 
+using namespace tarnwick::common;
+
 namespace {
 class SilentUi final : public Ui {
 public:

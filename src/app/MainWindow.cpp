@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),

@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <optional>
 
+namespace tarnwick::common {
 class CaptionedProgressBar;
+}
 class FileListEvents;
 class QPushButton;
 class QTreeWidget;
@@ -19,13 +21,13 @@ class QTreeWidget;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    explicit MainWindow(tarnwick::common::AppContext& context, QWidget* parent = nullptr);
 
     // The start-up sequence; a failing step is reported and the next one runs.
     void load();
 
-    AppContext& context() { return context_; }
-    WindowPointer& pointer() { return pointer_; }
+    tarnwick::common::AppContext& context() { return context_; }
+    tarnwick::common::WindowPointer& pointer() { return pointer_; }
     EditableFileList& fileList() { return *fileList_; }
     FileListEvents& fileListEvents() { return *fileListEvents_; }
 
@@ -36,7 +38,7 @@ public:
     QPushButton* clearListButton() const { return clearListButton_; }
     QPushButton* loadSamplesButton() const { return loadSamplesButton_; }
     QPushButton* startButton() const { return startButton_; }
-    CaptionedProgressBar* progressBar() const { return progressBar_; }
+    tarnwick::common::CaptionedProgressBar* progressBar() const { return progressBar_; }
 
     void onHelp();
     void onAddFiles();
@@ -56,8 +58,8 @@ protected:
 private:
     QPushButton* addButton(const QString& caption, int left, int top, int width);
 
-    AppContext& context_;
-    WindowPointer pointer_;
+    tarnwick::common::AppContext& context_;
+    tarnwick::common::WindowPointer pointer_;
     QPushButton* helpButton_;
     QTreeWidget* fileListView_;
     QPushButton* addFilesButton_;
@@ -65,7 +67,7 @@ private:
     QPushButton* clearListButton_;
     QPushButton* loadSamplesButton_;
     QPushButton* startButton_;
-    CaptionedProgressBar* progressBar_;
+    tarnwick::common::CaptionedProgressBar* progressBar_;
     std::optional<TreeWidgetFileList> fileList_;
     FileListEvents* fileListEvents_;
 };

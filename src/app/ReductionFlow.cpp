@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+using namespace tarnwick::common;
+
 ReductionFlow::ReductionFlow(AppContext& context, MainWindow& mainWindow, ProcessStarter& starter,
                              int progressIntervalMs)
     : context_(context), mainWindow_(mainWindow), starter_(starter),

@@ -20,9 +20,9 @@ public:
     // Captions reach the main window's bar at most once per this many milliseconds.
     static constexpr int kProgressIntervalMs = 40;
 
-    ReductionFlow(AppContext& context, MainWindow& mainWindow, ProcessStarter& starter,
-                  int progressIntervalMs = kProgressIntervalMs);
-    ReductionFlow(AppContext& context, MainWindow& mainWindow);
+    ReductionFlow(tarnwick::common::AppContext& context, MainWindow& mainWindow,
+                  ProcessStarter& starter, int progressIntervalMs = kProgressIntervalMs);
+    ReductionFlow(tarnwick::common::AppContext& context, MainWindow& mainWindow);
     ~ReductionFlow() override;
 
     // The click of "Start Reducing". A click that arrives while a run is going on (the
@@ -30,8 +30,8 @@ public:
     void onStartReducing();
 
     // What the windows are busy with, and so what the user may do now.
-    FlowState& state() { return state_; }
-    const FlowState& state() const { return state_; }
+    tarnwick::common::FlowState& state() { return state_; }
+    const tarnwick::common::FlowState& state() const { return state_; }
     // The results window, or nullptr before the first run.
     ResultsWindow* results() const { return resultsWindow_.get(); }
 
@@ -40,11 +40,11 @@ private:
     ResultsWindow& loadResults();
     void showResults();
 
-    AppContext& context_;
+    tarnwick::common::AppContext& context_;
     MainWindow& mainWindow_;
     ProcessStarter& starter_;
     int progressIntervalMs_;
-    FlowState state_;
+    tarnwick::common::FlowState state_;
     std::unique_ptr<ResultsWindow> resultsWindow_;
     bool shownOnce_ = false;
 };

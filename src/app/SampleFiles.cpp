@@ -9,6 +9,8 @@
 #include "filelist/FolderFiles.h"
 #include "filelist/ListEditing.h"
 
+using namespace tarnwick::common;
+
 namespace {
 const QString kSnapshot = QStringLiteral("Snapshot");
 

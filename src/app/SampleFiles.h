@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace tarnwick::common {
 struct AppContext;
 class FileList;
+} // namespace tarnwick::common
 
 // The samples ship in "Samples" beside the program. Which files count as samples is
 // recorded once, at the first start, so reduced copies a user saves there later are
@@ -22,4 +24,4 @@ bool SampleListMissing();
 
 // Adds every recorded sample that still exists and is not listed yet, then offers to
 // open the sample folder.
-void LoadSampleFiles(FileList& list, AppContext& context);
+void LoadSampleFiles(tarnwick::common::FileList& list, tarnwick::common::AppContext& context);

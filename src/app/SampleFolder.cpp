@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+using namespace tarnwick::common;
+
 QString LocateSampleFolder(const QString& programFolder) {
     const QString beside = JoinPath(programFolder, QStringLiteral("Samples"));
     if (QFileInfo(beside).isDir())

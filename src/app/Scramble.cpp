@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+using namespace tarnwick::common;
+
 namespace {
 // Applies `shift` to every code with the key letters in turn.
 template <typename Shift>

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
+using namespace tarnwick::common;
+
 QString SkinFilePath(const QString& programFolder) {
     return JoinPath(programFolder, QStringLiteral("x/o.cjs"));
 }

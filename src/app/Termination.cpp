@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+using namespace tarnwick::common;
+
 void CloseForTermination() {
     QApplication::closeAllWindows();
     RequestQuit();

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QScreen>
 
+using namespace tarnwick::common;
+
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // A logout or `kill` is a close like the user's own: the converter stops, the run's

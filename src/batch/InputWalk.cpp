@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarnwick::common;
+
 namespace {
 
 bool endsWithExtension(const std::string& name, const std::string& dotExtension) {

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #endif
 
+namespace tarnwick::common {
+
 qint64 ReadFileSize(const QString& path) {
     if (path.isEmpty())
         return 0;
@@ -77,3 +79,5 @@ QString FormatFileSize(qint64 bytes, const QLocale& locale) {
         return WithTwoDecimals(b / gb, locale) + QStringLiteral(" GB");
     return QString();
 }
+
+} // namespace tarnwick::common

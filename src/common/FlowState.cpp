@@ -1,5 +1,7 @@
 #include "common/FlowState.h"
 
+namespace tarnwick::common {
+
 bool FlowState::allows(Action action) const {
     switch (action) {
     case Action::StartReducing:
@@ -61,3 +63,5 @@ bool FlowState::mayCloseResultsNow() {
     closePending_ = true;
     return false;
 }
+
+} // namespace tarnwick::common

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <functional>
 
+namespace tarnwick::common {
+
 // What the two windows are busy with (a run, a save) and so what the user may do now.
 // Runs and saves pump events to keep the windows alive, so a click can reach a handler
 // while another one is still at work; this is the one place that decides what such a
@@ -50,3 +52,5 @@ private:
     bool backPending_ = false;
     bool closePending_ = false;
 };
+
+} // namespace tarnwick::common

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <sys/stat.h>
 
+namespace tarnwick::common {
+
 bool ProcessIsGone(qint64 pid) {
     if (pid <= 0 || pid == QCoreApplication::applicationPid())
         return false;
@@ -19,3 +21,5 @@ bool EntriesCanBeSwappedByOthers(const QString& folder) {
         return true;
     return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0;
 }
+
+} // namespace tarnwick::common

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <windows.h>
 
+namespace tarnwick::common {
+
 bool ProcessIsGone(qint64 pid) {
     if (pid <= 0 || pid == QCoreApplication::applicationPid())
         return false;
@@ -20,3 +22,5 @@ bool EntriesCanBeSwappedByOthers(const QString&) {
     // the user's own folders are not open to others by default.
     return false;
 }
+
+} // namespace tarnwick::common

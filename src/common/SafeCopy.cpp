@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <utility>
 
+using namespace tarnwick::common;
+
 namespace {
 [[noreturn]] void FailSaving(const QString& destination, const QString& cause,
                              SaveError::Reach reach = SaveError::Reach::File) {

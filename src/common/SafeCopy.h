@@ -7,7 +7,7 @@
 
 // A failed copy, with what it says about the copies after it: a save goes on after a
 // failure of one file, but not after one that every later file in the folder would meet.
-class SaveError : public ApplicationError {
+class SaveError : public tarnwick::common::ApplicationError {
 public:
     enum class Reach {
         File,   // this file alone

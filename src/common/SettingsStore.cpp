@@ -10,6 +10,8 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace tarnwick::common {
+
 namespace {
 QSettings store() {
     return QSettings(QStringLiteral("Vantorel"), QStringLiteral("Tarnwick"));
@@ -89,3 +91,5 @@ void StoreSetting(const QString& key, const QString& value) {
     FailStoring(key, fileName,
                 problem.isEmpty() ? QStringLiteral("the file could not be written") : problem);
 }
+
+} // namespace tarnwick::common

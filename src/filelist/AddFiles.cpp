@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+using namespace tarnwick::common;
+
 namespace {
 const QString kTitle = QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
 const QString kFilter = QStringLiteral("All TGA Files (*.tga)");

@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+using namespace tarnwick::common;
+
 QStringList DroppedPaths(const QMimeData& data) {
     QStringList paths;
     if (!data.hasUrls())

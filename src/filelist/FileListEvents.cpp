@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+
 FileListEvents::FileListEvents(QTreeWidget& widget, EditableFileList& list,
                                WindowPointer& windowPointer, AppContext& context)
     : QObject(&widget), widget_(widget), viewport_(widget.viewport()), list_(list),

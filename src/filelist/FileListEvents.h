@@ -4,10 +4,14 @@
 
 #include <QObject>
 
+namespace tarnwick::common {
 struct AppContext;
+}
 class EditableFileList;
 class QTreeWidget;
+namespace tarnwick::common {
 class WindowPointer;
+}
 
 // Wires the main window's list to its editing and filling: Delete key and double-click
 // remove the selected item, a held button drags items into another order, and local
@@ -15,8 +19,9 @@ class WindowPointer;
 class FileListEvents : public QObject {
     Q_OBJECT
 public:
-    FileListEvents(QTreeWidget& widget, EditableFileList& list, WindowPointer& windowPointer,
-                   AppContext& context);
+    FileListEvents(QTreeWidget& widget, EditableFileList& list,
+                   tarnwick::common::WindowPointer& windowPointer,
+                   tarnwick::common::AppContext& context);
 
     ListDragMove& dragMove() { return dragMove_; }
 
@@ -31,7 +36,7 @@ private:
     // are told apart without calling into the list.
     QObject* viewport_;
     EditableFileList& list_;
-    WindowPointer& windowPointer_;
-    AppContext& context_;
+    tarnwick::common::WindowPointer& windowPointer_;
+    tarnwick::common::AppContext& context_;
     ListDragMove dragMove_;
 };

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+using namespace tarnwick::common;
+
 QString BrowseForFolder(Ui& ui, QWidget* owner, const QString& title, const QString& start) {
     QString folder = ui.browseForFolder(owner, title, start);
     const auto endsInSeparator = [&] {

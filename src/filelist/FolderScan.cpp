@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <chrono>
 
+using namespace tarnwick::common;
+
 namespace {
 constexpr std::chrono::milliseconds kEventInterval{25};
 const QString kPrompt =

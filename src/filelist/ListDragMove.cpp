@@ -8,6 +8,8 @@
 #include <QCursor>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+
 ListDragMove::ListDragMove(QTreeWidget& list, WindowPointer& windowPointer, QString programFolder)
     : cursorPosition([] { return QCursor::pos(); }), list_(list), windowPointer_(windowPointer),
       dragPicture_(JoinPath(programFolder, QStringLiteral("drag.ico"))) {}

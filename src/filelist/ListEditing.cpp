@@ -5,6 +5,8 @@
 #include "common/Pointer.h"
 #include "common/StepNumbers.h"
 
+using namespace tarnwick::common;
+
 bool ListContains(const FileList& list, const QString& text) {
     for (int i = 1; i <= list.count(); ++i) {
         if (list.itemText(i) == text)

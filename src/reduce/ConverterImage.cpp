@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QResource>
 
+using namespace tarnwick::common;
+
 // Q_INIT_RESOURCE names a global function; it must be used outside any namespace.
 static void registerConverterResource() {
     static const bool registered = [] {

@@ -28,6 +28,8 @@
 #include <sys/stat.h>
 #endif
 
+using namespace tarnwick::common;
+
 QStringList ConverterArguments(const QString& working, const QString& input) {
     return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-o"), working, input};
 }

@@ -8,10 +8,14 @@
 #include <functional>
 #include <optional>
 
+namespace tarnwick::common {
 class FileList;
+}
 class ProcessStarter;
+namespace tarnwick::common {
 class ProgressDisplay;
 class Ui;
+} // namespace tarnwick::common
 
 // The converter's command line for one file: compression 1 (run-length encoding) into
 // the working file. The input comes last, so a name that begins with "-" is still a name.
@@ -22,10 +26,10 @@ bool IsNormalFile(const QString& path);
 
 // Everything a batch run reads and writes, so the run can be driven without windows.
 struct ListReductionHost {
-    Ui& ui;
+    tarnwick::common::Ui& ui;
     QString appTitle;
-    FileList& inputs;
-    ProgressDisplay& progress;
+    tarnwick::common::FileList& inputs;
+    tarnwick::common::ProgressDisplay& progress;
     std::function<void(int)> setMainPointer;
     ProcessStarter& starter;
     std::function<QByteArray()> converterImage;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace tarnwick::common;
+
 PacedProgress::PacedProgress(ProgressDisplay& shown, int intervalMs)
     : shown_(shown), intervalMs_(intervalMs), caption_(shown.caption()),
       position_(shown.position()) {

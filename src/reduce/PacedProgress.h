@@ -11,10 +11,10 @@
 // (the latest one wins). A batch of small files changes the caption every millisecond or
 // two, and painting each change would cost more than the files themselves; nobody can
 // read captions at that pace anyway.
-class PacedProgress final : public QObject, public ProgressDisplay {
+class PacedProgress final : public QObject, public tarnwick::common::ProgressDisplay {
     Q_OBJECT
 public:
-    PacedProgress(ProgressDisplay& shown, int intervalMs);
+    PacedProgress(tarnwick::common::ProgressDisplay& shown, int intervalMs);
 
     QString caption() const override { return caption_; }
     void setCaption(const QString& caption) override;
@@ -27,7 +27,7 @@ public:
 private:
     void schedule();
 
-    ProgressDisplay& shown_;
+    tarnwick::common::ProgressDisplay& shown_;
     int intervalMs_;
     QString caption_;
     double position_;

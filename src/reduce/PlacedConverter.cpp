@@ -20,6 +20,8 @@
 #endif
 #endif
 
+using namespace tarnwick::common;
+
 namespace {
 // An executable copy of `image` that lives only in memory, or the reason there is none.
 int MemoryCopy(const QByteArray& image, QString& reason) {

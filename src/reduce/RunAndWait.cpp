@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cmath>
 
+using namespace tarnwick::common;
+
 int EffectiveWindowStyle(std::optional<int> windowStyle) {
     if (!windowStyle || *windowStyle < 0 || *windowStyle > 6)
         return 6;

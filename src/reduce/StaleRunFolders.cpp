@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace tarnwick::common;
+
 QString RunFolderPrefix(qint64 pid) {
     return QStringLiteral("tarnwick-run-%1-%2-").arg(MachineTag()).arg(pid);
 }

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+using namespace tarnwick::common;
+
 QString GetDesktopFolder() {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktop.isEmpty())

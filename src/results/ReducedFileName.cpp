@@ -4,6 +4,8 @@
 #include "common/NameRules.h"
 #include "common/Paths.h"
 
+using namespace tarnwick::common;
+
 QString ReducedFileName(const QString& inputPath) {
     const QString name = ReducedName(FileNamePart(inputPath));
     if (name.isEmpty())

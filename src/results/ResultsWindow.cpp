@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+
 namespace {
 const QString kFailToReduce = QStringLiteral("Fail to reduce");
 const QString kOutputFolderKey = QStringLiteral("Output Folder");

@@ -8,8 +8,10 @@
 #include <QWidget>
 #include <memory>
 
+namespace tarnwick::common {
 class ErrorTrap;
 class FlowState;
+} // namespace tarnwick::common
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -23,13 +25,14 @@ class QTreeWidget;
 class ResultsWindow : public QWidget {
     Q_OBJECT
 public:
-    ResultsWindow(AppContext& context, FlowState& state, QWidget* parent = nullptr);
+    ResultsWindow(tarnwick::common::AppContext& context, tarnwick::common::FlowState& state,
+                  QWidget* parent = nullptr);
     ~ResultsWindow() override;
 
     // The load steps; a failing step is reported and the next one runs.
     void load();
 
-    WindowPointer& pointer() { return pointer_; }
+    tarnwick::common::WindowPointer& pointer() { return pointer_; }
     // Shows the rows of a finished run and keeps it: its working files are what
     // "Save Results" copies, and they go when the window is left.
     void showRun(RunResults results);
@@ -68,15 +71,15 @@ private:
         int deleteWorkingFile;
         int removeRunFolder;
     };
-    void deleteWorkingFiles(ErrorTrap& trap, const CleanUpSteps& steps);
-    AppContext& context_;
-    FlowState& state_;
+    void deleteWorkingFiles(tarnwick::common::ErrorTrap& trap, const CleanUpSteps& steps);
+    tarnwick::common::AppContext& context_;
+    tarnwick::common::FlowState& state_;
     QTreeWidget* resultList_;
     QGroupBox* outputFolderFrame_; // "Save File(s) To This Folder"
     QLineEdit* outputFolderEdit_;
     QPushButton* browseButton_; // "..."
     QPushButton* backButton_;
     QPushButton* saveButton_;
-    WindowPointer pointer_;
+    tarnwick::common::WindowPointer pointer_;
     RunResults run_;
 };

@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+using namespace tarnwick::common;
+
 namespace {
 // Each staged copy holds a file open until it has its name; the batch is put on disk
 // and named this many at a time, far below any limit of open files.

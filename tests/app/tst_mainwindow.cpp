@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+
 namespace {
 const QString kLoad = QStringLiteral("in Pellmoor2021/08/31.Form1.Form_Load ");
 

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+
 class NewcomerTest : public QObject {
     Q_OBJECT
 private slots:

@@ -22,6 +22,8 @@
 #include <csignal>
 #include <unistd.h>
 
+using namespace tarnwick::common;
+
 namespace {
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);

@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace tarnwick::common;
+
 using Action = FlowState::Action;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <unistd.h>
 
+using namespace tarnwick::common;
+
 namespace {
 QString FailureOf(const std::function<void()>& body) {
     try {

@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+using namespace tarnwick::common;
+
 namespace {
 // A main window of its own for each test, loaded and on the (offscreen) screen.
 struct Window {

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace tarnwick::common;
+
 namespace {
 // The walk's folder list for a tree: every entry relative to the tree's root.
 QStringList relativeTo(const TreeFixture& tree, const QStringList& folders) {

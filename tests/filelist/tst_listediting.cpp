@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace tarnwick::common;
+
 namespace {
 // A list whose emptying fails, as a broken list control would.
 class FailingList final : public EditableFileList {

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <cmath>
 
+using namespace tarnwick::common;
+
 namespace {
 class PlainList final : public FileList {
 public:

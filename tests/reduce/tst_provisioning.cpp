@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarnwick::common;
+
 namespace {
 QByteArray readAll(const QString& path) {
     QFile file(path);

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace tarnwick::common;
+
 namespace {
 const QString kSleeper = QStringLiteral(SLEEPER_PATH);
 

@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <functional>
 
+using namespace tarnwick::common;
+
 namespace {
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <sys/resource.h>
 
+using namespace tarnwick::common;
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     if (argc != 3 && argc != 4)

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+
 namespace {
 struct Program {
     IsolatedSettings settings;

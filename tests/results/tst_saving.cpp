@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <sys/stat.h>
 
+using namespace tarnwick::common;
+
 namespace {
 quint64 Inode(const QString& path) {
     struct stat info {};
