@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace tarnwick::common;
+using namespace tarnwick::filelist;
 
 namespace {
 // Failures inside the walk would be shown here; a benchmark run has none to show.

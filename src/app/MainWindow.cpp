@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 
 using namespace tarnwick::common;
+using namespace tarnwick::filelist;
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

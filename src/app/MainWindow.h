@@ -10,7 +10,9 @@
 namespace tarnwick::common {
 class CaptionedProgressBar;
 }
+namespace tarnwick::filelist {
 class FileListEvents;
+}
 class QPushButton;
 class QTreeWidget;
 
@@ -28,8 +30,8 @@ public:
 
     tarnwick::common::AppContext& context() { return context_; }
     tarnwick::common::WindowPointer& pointer() { return pointer_; }
-    EditableFileList& fileList() { return *fileList_; }
-    FileListEvents& fileListEvents() { return *fileListEvents_; }
+    tarnwick::filelist::EditableFileList& fileList() { return *fileList_; }
+    tarnwick::filelist::FileListEvents& fileListEvents() { return *fileListEvents_; }
 
     QPushButton* helpButton() const { return helpButton_; }
     QTreeWidget* fileListView() const { return fileListView_; }
@@ -68,6 +70,6 @@ private:
     QPushButton* loadSamplesButton_;
     QPushButton* startButton_;
     tarnwick::common::CaptionedProgressBar* progressBar_;
-    std::optional<TreeWidgetFileList> fileList_;
-    FileListEvents* fileListEvents_;
+    std::optional<tarnwick::filelist::TreeWidgetFileList> fileList_;
+    tarnwick::filelist::FileListEvents* fileListEvents_;
 };

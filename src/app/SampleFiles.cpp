@@ -10,6 +10,7 @@
 #include "filelist/ListEditing.h"
 
 using namespace tarnwick::common;
+using namespace tarnwick::filelist;
 
 namespace {
 const QString kSnapshot = QStringLiteral("Snapshot");

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+namespace tarnwick::filelist {
+
 using namespace tarnwick::common;
 
 namespace {
@@ -58,3 +60,5 @@ void AddPickedFiles(Ui& ui, const QString& appTitle, FileList& list) {
         }
     });
 }
+
+} // namespace tarnwick::filelist

@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+namespace tarnwick::filelist {
+
 using namespace tarnwick::common;
 
 QStringList DroppedPaths(const QMimeData& data) {
@@ -41,3 +43,5 @@ void AddDroppedPaths(Ui& ui, const QStringList& paths, FileList& list) {
         AddFolderFiles(folders, QStringLiteral("*.*"), list);
     }
 }
+
+} // namespace tarnwick::filelist

@@ -7,6 +7,8 @@
 #include <windows.h>
 #endif
 
+namespace tarnwick::filelist {
+
 namespace {
 // A folder entry of the walk ends in a separator; the name (and, for a link, the link
 // itself rather than its target) is only seen without it.
@@ -65,3 +67,5 @@ bool IsSkippedFolder(int attributes, bool isDriveRoot) {
 bool IsSkippedFile(int attributes) {
     return attributes == (kAttributeHidden | kAttributeArchive);
 }
+
+} // namespace tarnwick::filelist

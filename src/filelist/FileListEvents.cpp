@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+namespace tarnwick::filelist {
+
 using namespace tarnwick::common;
 
 FileListEvents::FileListEvents(QTreeWidget& widget, EditableFileList& list,
@@ -79,3 +81,5 @@ bool FileListEvents::viewportEvent(QEvent* event) {
         return false;
     }
 }
+
+} // namespace tarnwick::filelist

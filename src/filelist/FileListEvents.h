@@ -4,14 +4,15 @@
 
 #include <QObject>
 
-namespace tarnwick::common {
-struct AppContext;
-}
-class EditableFileList;
 class QTreeWidget;
 namespace tarnwick::common {
 class WindowPointer;
-}
+struct AppContext;
+} // namespace tarnwick::common
+
+namespace tarnwick::filelist {
+
+class EditableFileList;
 
 // Wires the main window's list to its editing and filling: Delete key and double-click
 // remove the selected item, a held button drags items into another order, and local
@@ -20,8 +21,7 @@ class FileListEvents : public QObject {
     Q_OBJECT
 public:
     FileListEvents(QTreeWidget& widget, EditableFileList& list,
-                   tarnwick::common::WindowPointer& windowPointer,
-                   tarnwick::common::AppContext& context);
+                   common::WindowPointer& windowPointer, common::AppContext& context);
 
     ListDragMove& dragMove() { return dragMove_; }
 
@@ -36,7 +36,9 @@ private:
     // are told apart without calling into the list.
     QObject* viewport_;
     EditableFileList& list_;
-    tarnwick::common::WindowPointer& windowPointer_;
-    tarnwick::common::AppContext& context_;
+    common::WindowPointer& windowPointer_;
+    common::AppContext& context_;
     ListDragMove dragMove_;
 };
+
+} // namespace tarnwick::filelist

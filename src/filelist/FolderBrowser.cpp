@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+namespace tarnwick::filelist {
+
 using namespace tarnwick::common;
 
 QString BrowseForFolder(Ui& ui, QWidget* owner, const QString& title, const QString& start) {
@@ -16,3 +18,5 @@ QString BrowseForFolder(Ui& ui, QWidget* owner, const QString& title, const QStr
         folder.chop(1);
     return folder;
 }
+
+} // namespace tarnwick::filelist

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace tarnwick::filelist {
+
 using namespace tarnwick::common;
 
 bool IsExistingFile(const QString& path) {
@@ -67,3 +69,5 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
     }
     return names;
 }
+
+} // namespace tarnwick::filelist

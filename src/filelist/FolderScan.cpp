@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <chrono>
 
+namespace tarnwick::filelist {
+
 using namespace tarnwick::common;
 
 namespace {
@@ -93,3 +95,5 @@ void AddAllFilesInFolder(Ui& ui, const QString& appTitle, QWidget* owner, FileLi
               [&] { AddFolderFiles(folders, ExtensionPattern(extension), list); });
     trap.step(step::addFolder::defaultPointer, [&] { setWindowPointer(kPointerDefault); });
 }
+
+} // namespace tarnwick::filelist

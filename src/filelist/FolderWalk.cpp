@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #endif
 
+namespace tarnwick::filelist {
+
 using namespace tarnwick::common;
 
 namespace {
@@ -192,3 +194,5 @@ void WalkSubFolders(Ui& ui, QStringList& folders, bool recurse, const SubFolderL
         });
     }
 }
+
+} // namespace tarnwick::filelist

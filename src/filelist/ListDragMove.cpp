@@ -8,6 +8,8 @@
 #include <QCursor>
 #include <QTreeWidget>
 
+namespace tarnwick::filelist {
+
 using namespace tarnwick::common;
 
 ListDragMove::ListDragMove(QTreeWidget& list, WindowPointer& windowPointer, QString programFolder)
@@ -64,3 +66,5 @@ void ListDragMove::buttonReleased() {
     dragging_ = false;
     list_.setCursor(Qt::ArrowCursor);
 }
+
+} // namespace tarnwick::filelist

@@ -5,6 +5,8 @@
 #include "common/Pointer.h"
 #include "common/StepNumbers.h"
 
+namespace tarnwick::filelist {
+
 using namespace tarnwick::common;
 
 bool ListContains(const FileList& list, const QString& text) {
@@ -39,3 +41,5 @@ int DragScrollTarget(int screenRow, int index, int count) {
         return index < count ? index + 1 : 0;
     return 0;
 }
+
+} // namespace tarnwick::filelist

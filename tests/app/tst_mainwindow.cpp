@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 using namespace tarnwick::common;
+using namespace tarnwick::filelist;
 
 namespace {
 const QString kLoad = QStringLiteral("in Pellmoor2021/08/31.Form1.Form_Load ");

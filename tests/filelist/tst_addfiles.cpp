@@ -5,6 +5,7 @@
 #include <QTest>
 
 using namespace tarnwick::common;
+using namespace tarnwick::filelist;
 
 namespace {
 const QString kTooMany = QStringLiteral(

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 using namespace tarnwick::common;
+using namespace tarnwick::filelist;
 
 namespace {
 const QString kPrompt = QStringLiteral(

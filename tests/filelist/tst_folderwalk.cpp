@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 using namespace tarnwick::common;
+using namespace tarnwick::filelist;
 
 namespace {
 // The walk's folder list for a tree: every entry relative to the tree's root.

@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace tarnwick::common;
+using namespace tarnwick::filelist;
 
 namespace {
 // A list whose emptying fails, as a broken list control would.
