@@ -31,6 +31,7 @@
 #include <vector>
 
 using namespace tarnwick::common;
+using namespace tarnwick::reduce;
 
 namespace {
 // Processor time of this process and its ended children: steadier than wall time on a

@@ -25,6 +25,7 @@
 #include <cstdio>
 
 using namespace tarnwick::common;
+using namespace tarnwick::reduce;
 
 namespace {
 class SilentUi final : public Ui {

@@ -16,6 +16,7 @@
 #include <QScreen>
 
 using namespace tarnwick::common;
+using namespace tarnwick::reduce;
 
 ReductionFlow::ReductionFlow(AppContext& context, MainWindow& mainWindow, ProcessStarter& starter,
                              int progressIntervalMs)

@@ -8,7 +8,9 @@
 
 class MainWindow;
 class ResultsWindow;
+namespace tarnwick::reduce {
 class ProcessStarter;
+}
 
 // Joins the main window to the results window: "Start Reducing" runs the batch, hands
 // the results it returns to the results window (created by the first run) and shows it
@@ -21,7 +23,8 @@ public:
     static constexpr int kProgressIntervalMs = 40;
 
     ReductionFlow(tarnwick::common::AppContext& context, MainWindow& mainWindow,
-                  ProcessStarter& starter, int progressIntervalMs = kProgressIntervalMs);
+                  tarnwick::reduce::ProcessStarter& starter,
+                  int progressIntervalMs = kProgressIntervalMs);
     ReductionFlow(tarnwick::common::AppContext& context, MainWindow& mainWindow);
     ~ReductionFlow() override;
 
@@ -42,7 +45,7 @@ private:
 
     tarnwick::common::AppContext& context_;
     MainWindow& mainWindow_;
-    ProcessStarter& starter_;
+    tarnwick::reduce::ProcessStarter& starter_;
     int progressIntervalMs_;
     tarnwick::common::FlowState state_;
     std::unique_ptr<ResultsWindow> resultsWindow_;

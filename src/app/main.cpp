@@ -15,6 +15,7 @@
 #include <QScreen>
 
 using namespace tarnwick::common;
+using namespace tarnwick::reduce;
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -17,6 +17,8 @@ static void registerConverterResource() {
     (void)registered;
 }
 
+namespace tarnwick::reduce {
+
 QString ConverterFileName() {
 #ifdef Q_OS_WIN
     return QStringLiteral("nconvert.exe");
@@ -38,3 +40,5 @@ void PlaceConverter(const QByteArray& image, const QString& path) {
     if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw ApplicationError(QStringLiteral("Cannot make the converter executable"));
 }
+
+} // namespace tarnwick::reduce

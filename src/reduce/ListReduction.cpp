@@ -28,6 +28,8 @@
 #include <sys/stat.h>
 #endif
 
+namespace tarnwick::reduce {
+
 using namespace tarnwick::common;
 
 QStringList ConverterArguments(const QString& working, const QString& input) {
@@ -167,3 +169,5 @@ std::optional<RunResults> ReduceList(ListReductionHost& host) {
     // whoever shows windows.
     return results;
 }
+
+} // namespace tarnwick::reduce

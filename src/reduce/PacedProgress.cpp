@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarnwick::reduce {
+
 using namespace tarnwick::common;
 
 PacedProgress::PacedProgress(ProgressDisplay& shown, int intervalMs)
@@ -42,3 +44,5 @@ void PacedProgress::flush() {
         shown_.setPosition(position_);
     sincePush_.start();
 }
+
+} // namespace tarnwick::reduce

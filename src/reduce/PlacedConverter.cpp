@@ -20,6 +20,8 @@
 #endif
 #endif
 
+namespace tarnwick::reduce {
+
 using namespace tarnwick::common;
 
 namespace {
@@ -108,3 +110,5 @@ void PlacedConverter::remove() {
     }
     program_.clear();
 }
+
+} // namespace tarnwick::reduce

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace tarnwick::reduce {
+
 // True unless the folder's file system refuses to run programs (mounted "noexec").
 bool FolderAllowsPrograms(const QString& folder);
 
@@ -33,3 +35,5 @@ private:
     QString program_;
     int memoryFile_ = -1;
 };
+
+} // namespace tarnwick::reduce

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cmath>
 
+namespace tarnwick::reduce {
+
 using namespace tarnwick::common;
 
 int EffectiveWindowStyle(std::optional<int> windowStyle) {
@@ -84,3 +86,5 @@ int RunAndWait(const QString& program, const QStringList& arguments, std::option
     }
     return exitCode;
 }
+
+} // namespace tarnwick::reduce

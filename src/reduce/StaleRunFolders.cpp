@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tarnwick::reduce {
+
 using namespace tarnwick::common;
 
 QString RunFolderPrefix(qint64 pid) {
@@ -41,3 +43,5 @@ void RemoveStaleRunFolders(const QString& folder) {
             QDir(path).removeRecursively();
     }
 }
+
+} // namespace tarnwick::reduce

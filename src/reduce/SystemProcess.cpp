@@ -8,6 +8,8 @@
 #include <windows.h>
 #endif
 
+namespace tarnwick::reduce {
+
 namespace {
 class QtChildProcess final : public ChildProcess {
 public:
@@ -79,3 +81,5 @@ ProcessStarter& SystemProcessStarter() {
     static QtProcessStarter starter;
     return starter;
 }
+
+} // namespace tarnwick::reduce

@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 
 using namespace tarnwick::common;
+using namespace tarnwick::reduce;
 
 namespace {
 const QString kFailToReduce = QStringLiteral("Fail to reduce");

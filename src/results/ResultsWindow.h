@@ -35,8 +35,8 @@ public:
     tarnwick::common::WindowPointer& pointer() { return pointer_; }
     // Shows the rows of a finished run and keeps it: its working files are what
     // "Save Results" copies, and they go when the window is left.
-    void showRun(RunResults results);
-    const RunResults& run() const { return run_; }
+    void showRun(tarnwick::reduce::RunResults results);
+    const tarnwick::reduce::RunResults& run() const { return run_; }
     // The run's private folder, or the empty text when no run has kept one.
     QString runFolderPath() const { return run_.folderPath(); }
 
@@ -81,5 +81,5 @@ private:
     QPushButton* backButton_;
     QPushButton* saveButton_;
     tarnwick::common::WindowPointer pointer_;
-    RunResults run_;
+    tarnwick::reduce::RunResults run_;
 };

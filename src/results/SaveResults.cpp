@@ -21,6 +21,7 @@
 #include <vector>
 
 using namespace tarnwick::common;
+using namespace tarnwick::reduce;
 
 namespace {
 // Each staged copy holds a file open until it has its name; the batch is put on disk

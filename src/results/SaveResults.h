@@ -19,4 +19,4 @@ void CopyResultFile(const QString& source, const QString& destination);
 // every later row would meet (the folder gone, read-only, not ours to write, full) ends
 // the save with one report naming the folder and the cause, and no "Done.".
 void SaveResults(tarnwick::common::Ui& ui, const QString& appTitle, const QString& outputFolder,
-                 const RunResults& run);
+                 const tarnwick::reduce::RunResults& run);

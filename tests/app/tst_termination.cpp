@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 using namespace tarnwick::common;
+using namespace tarnwick::reduce;
 
 namespace {
 QStringList Entries(const QString& folder) {

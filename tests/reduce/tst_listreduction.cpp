@@ -19,6 +19,7 @@
 #include <cmath>
 
 using namespace tarnwick::common;
+using namespace tarnwick::reduce;
 
 namespace {
 class PlainList final : public FileList {

@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace tarnwick::common;
+using namespace tarnwick::reduce;
 
 namespace {
 QByteArray readAll(const QString& path) {

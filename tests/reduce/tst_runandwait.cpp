@@ -8,6 +8,7 @@
 #include <QTimer>
 
 using namespace tarnwick::common;
+using namespace tarnwick::reduce;
 
 namespace {
 const QString kSleeper = QStringLiteral(SLEEPER_PATH);

@@ -24,6 +24,7 @@
 #include <functional>
 
 using namespace tarnwick::common;
+using namespace tarnwick::reduce;
 
 namespace {
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);

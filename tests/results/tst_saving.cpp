@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 
 using namespace tarnwick::common;
+using namespace tarnwick::reduce;
 
 namespace {
 quint64 Inode(const QString& path) {
