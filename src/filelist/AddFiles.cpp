@@ -9,9 +9,9 @@
 
 #include <QFileInfo>
 
-namespace tarnwick::filelist {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
 
 namespace {
 const QString kTitle = QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");

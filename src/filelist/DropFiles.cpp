@@ -10,9 +10,9 @@
 #include <QMimeData>
 #include <QUrl>
 
-namespace tarnwick::filelist {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
 
 QStringList DroppedPaths(const QMimeData& data) {
     QStringList paths;

@@ -10,9 +10,9 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
-namespace tarnwick::filelist {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
 
 FileListEvents::FileListEvents(QTreeWidget& widget, EditableFileList& list,
                                WindowPointer& windowPointer, AppContext& context)

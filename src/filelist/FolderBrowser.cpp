@@ -5,9 +5,9 @@
 
 #include <QDir>
 
-namespace tarnwick::filelist {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
 
 QString BrowseForFolder(Ui& ui, QWidget* owner, const QString& title, const QString& start) {
     QString folder = ui.browseForFolder(owner, title, start);

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace tarnwick::filelist {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
 
 bool IsExistingFile(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();

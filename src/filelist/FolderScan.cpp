@@ -18,9 +18,9 @@
 #include <QElapsedTimer>
 #include <chrono>
 
-namespace tarnwick::filelist {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
 
 namespace {
 constexpr std::chrono::milliseconds kEventInterval{25};

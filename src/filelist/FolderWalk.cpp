@@ -21,9 +21,9 @@
 #include <sys/stat.h>
 #endif
 
-namespace tarnwick::filelist {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
 
 namespace {
 constexpr qsizetype kMaxPathLength = 260;

@@ -8,9 +8,9 @@
 #include <QCursor>
 #include <QTreeWidget>
 
-namespace tarnwick::filelist {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
 
 ListDragMove::ListDragMove(QTreeWidget& list, WindowPointer& windowPointer, QString programFolder)
     : cursorPosition([] { return QCursor::pos(); }), list_(list), windowPointer_(windowPointer),

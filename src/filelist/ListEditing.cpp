@@ -5,9 +5,9 @@
 #include "common/Pointer.h"
 #include "common/StepNumbers.h"
 
-namespace tarnwick::filelist {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
 
 bool ListContains(const FileList& list, const QString& text) {
     for (int i = 1; i <= list.count(); ++i) {

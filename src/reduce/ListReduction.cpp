@@ -28,9 +28,9 @@
 #include <sys/stat.h>
 #endif
 
-namespace tarnwick::reduce {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::reduce {
 
 QStringList ConverterArguments(const QString& working, const QString& input) {
     return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-o"), working, input};

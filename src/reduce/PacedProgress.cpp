@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace tarnwick::reduce {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::reduce {
 
 PacedProgress::PacedProgress(ProgressDisplay& shown, int intervalMs)
     : shown_(shown), intervalMs_(intervalMs), caption_(shown.caption()),

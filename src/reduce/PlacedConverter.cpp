@@ -20,9 +20,9 @@
 #endif
 #endif
 
-namespace tarnwick::reduce {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::reduce {
 
 namespace {
 // An executable copy of `image` that lives only in memory, or the reason there is none.

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cmath>
 
-namespace tarnwick::reduce {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::reduce {
 
 int EffectiveWindowStyle(std::optional<int> windowStyle) {
     if (!windowStyle || *windowStyle < 0 || *windowStyle > 6)

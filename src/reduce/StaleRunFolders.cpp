@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tarnwick::reduce {
-
 using namespace tarnwick::common;
+
+namespace tarnwick::reduce {
 
 QString RunFolderPrefix(qint64 pid) {
     return QStringLiteral("tarnwick-run-%1-%2-").arg(MachineTag()).arg(pid);
