@@ -26,6 +26,7 @@
 
 using namespace tarnwick::common;
 using namespace tarnwick::reduce;
+using namespace tarnwick::results;
 
 namespace {
 class SilentUi final : public Ui {

@@ -17,6 +17,7 @@
 
 using namespace tarnwick::common;
 using namespace tarnwick::reduce;
+using namespace tarnwick::results;
 
 ReductionFlow::ReductionFlow(AppContext& context, MainWindow& mainWindow, ProcessStarter& starter,
                              int progressIntervalMs)

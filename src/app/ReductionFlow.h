@@ -7,7 +7,9 @@
 #include <memory>
 
 class MainWindow;
+namespace tarnwick::results {
 class ResultsWindow;
+}
 namespace tarnwick::reduce {
 class ProcessStarter;
 }
@@ -36,11 +38,11 @@ public:
     tarnwick::common::FlowState& state() { return state_; }
     const tarnwick::common::FlowState& state() const { return state_; }
     // The results window, or nullptr before the first run.
-    ResultsWindow* results() const { return resultsWindow_.get(); }
+    tarnwick::results::ResultsWindow* results() const { return resultsWindow_.get(); }
 
 private:
     void reduceList();
-    ResultsWindow& loadResults();
+    tarnwick::results::ResultsWindow& loadResults();
     void showResults();
 
     tarnwick::common::AppContext& context_;
@@ -48,6 +50,6 @@ private:
     tarnwick::reduce::ProcessStarter& starter_;
     int progressIntervalMs_;
     tarnwick::common::FlowState state_;
-    std::unique_ptr<ResultsWindow> resultsWindow_;
+    std::unique_ptr<tarnwick::results::ResultsWindow> resultsWindow_;
     bool shownOnce_ = false;
 };

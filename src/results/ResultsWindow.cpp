@@ -31,6 +31,8 @@
 using namespace tarnwick::common;
 using namespace tarnwick::reduce;
 
+namespace tarnwick::results {
+
 namespace {
 const QString kFailToReduce = QStringLiteral("Fail to reduce");
 const QString kOutputFolderKey = QStringLiteral("Output Folder");
@@ -231,3 +233,5 @@ void ResultsWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     RequestQuit();
 }
+
+} // namespace tarnwick::results

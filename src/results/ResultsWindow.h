@@ -8,14 +8,16 @@
 #include <QWidget>
 #include <memory>
 
-namespace tarnwick::common {
-class ErrorTrap;
-class FlowState;
-} // namespace tarnwick::common
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+namespace tarnwick::common {
+class ErrorTrap;
+class FlowState;
+} // namespace tarnwick::common
+
+namespace tarnwick::results {
 
 // The results window: one row per file of the last run with its sizes before and after,
 // the output folder, and the ways out ("Save Results", "< Back", closing). It is created
@@ -25,18 +27,17 @@ class QTreeWidget;
 class ResultsWindow : public QWidget {
     Q_OBJECT
 public:
-    ResultsWindow(tarnwick::common::AppContext& context, tarnwick::common::FlowState& state,
-                  QWidget* parent = nullptr);
+    ResultsWindow(common::AppContext& context, common::FlowState& state, QWidget* parent = nullptr);
     ~ResultsWindow() override;
 
     // The load steps; a failing step is reported and the next one runs.
     void load();
 
-    tarnwick::common::WindowPointer& pointer() { return pointer_; }
+    common::WindowPointer& pointer() { return pointer_; }
     // Shows the rows of a finished run and keeps it: its working files are what
     // "Save Results" copies, and they go when the window is left.
-    void showRun(tarnwick::reduce::RunResults results);
-    const tarnwick::reduce::RunResults& run() const { return run_; }
+    void showRun(reduce::RunResults results);
+    const reduce::RunResults& run() const { return run_; }
     // The run's private folder, or the empty text when no run has kept one.
     QString runFolderPath() const { return run_.folderPath(); }
 
@@ -71,15 +72,17 @@ private:
         int deleteWorkingFile;
         int removeRunFolder;
     };
-    void deleteWorkingFiles(tarnwick::common::ErrorTrap& trap, const CleanUpSteps& steps);
-    tarnwick::common::AppContext& context_;
-    tarnwick::common::FlowState& state_;
+    void deleteWorkingFiles(common::ErrorTrap& trap, const CleanUpSteps& steps);
+    common::AppContext& context_;
+    common::FlowState& state_;
     QTreeWidget* resultList_;
     QGroupBox* outputFolderFrame_; // "Save File(s) To This Folder"
     QLineEdit* outputFolderEdit_;
     QPushButton* browseButton_; // "..."
     QPushButton* backButton_;
     QPushButton* saveButton_;
-    tarnwick::common::WindowPointer pointer_;
-    tarnwick::reduce::RunResults run_;
+    common::WindowPointer pointer_;
+    reduce::RunResults run_;
 };
+
+} // namespace tarnwick::results

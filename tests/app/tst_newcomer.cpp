@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 using namespace tarnwick::common;
+using namespace tarnwick::results;
 
 class NewcomerTest : public QObject {
     Q_OBJECT

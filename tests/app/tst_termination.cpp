@@ -24,6 +24,7 @@
 
 using namespace tarnwick::common;
 using namespace tarnwick::reduce;
+using namespace tarnwick::results;
 
 namespace {
 QStringList Entries(const QString& folder) {

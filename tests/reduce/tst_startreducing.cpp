@@ -25,6 +25,7 @@
 
 using namespace tarnwick::common;
 using namespace tarnwick::reduce;
+using namespace tarnwick::results;
 
 namespace {
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);

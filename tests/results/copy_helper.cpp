@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 using namespace tarnwick::common;
+using namespace tarnwick::results;
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);

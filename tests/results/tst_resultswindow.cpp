@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 using namespace tarnwick::common;
+using namespace tarnwick::results;
 
 namespace {
 struct Program {

@@ -27,6 +27,7 @@
 
 using namespace tarnwick::common;
 using namespace tarnwick::reduce;
+using namespace tarnwick::results;
 
 namespace {
 quint64 Inode(const QString& path) {
