@@ -20,6 +20,7 @@
 
 using namespace tarnwick::common;
 using namespace tarnwick::filelist;
+using namespace tarnwick::app;
 
 namespace {
 // Failures inside the walk would be shown here; a benchmark run has none to show.

@@ -33,6 +33,7 @@
 using namespace tarnwick::common;
 using namespace tarnwick::reduce;
 using namespace tarnwick::results;
+using namespace tarnwick::app;
 
 namespace {
 // Processor time of this process and its ended children: steadier than wall time on a

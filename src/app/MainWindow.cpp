@@ -26,6 +26,8 @@
 using namespace tarnwick::common;
 using namespace tarnwick::filelist;
 
+namespace tarnwick::app {
+
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
@@ -147,3 +149,5 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     RequestQuit();
 }
+
+} // namespace tarnwick::app

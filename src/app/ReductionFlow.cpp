@@ -19,6 +19,8 @@ using namespace tarnwick::common;
 using namespace tarnwick::reduce;
 using namespace tarnwick::results;
 
+namespace tarnwick::app {
+
 ReductionFlow::ReductionFlow(AppContext& context, MainWindow& mainWindow, ProcessStarter& starter,
                              int progressIntervalMs)
     : context_(context), mainWindow_(mainWindow), starter_(starter),
@@ -82,3 +84,5 @@ void ReductionFlow::reduceList() {
         trap.step(step::startReducing::hideMainWindow, [&] { mainWindow_.hide(); });
     }
 }
+
+} // namespace tarnwick::app

@@ -12,6 +12,8 @@
 using namespace tarnwick::common;
 using namespace tarnwick::filelist;
 
+namespace tarnwick::app {
+
 namespace {
 const QString kSnapshot = QStringLiteral("Snapshot");
 
@@ -52,3 +54,5 @@ void LoadSampleFiles(FileList& list, AppContext& context) {
     if (answer == MessageAnswer::Yes)
         context.ui.openFolder(AppendSeparator(sampleFolder(context.programFolder)));
 }
+
+} // namespace tarnwick::app

@@ -4,9 +4,11 @@
 #include <QStringList>
 
 namespace tarnwick::common {
-struct AppContext;
 class FileList;
+struct AppContext;
 } // namespace tarnwick::common
+
+namespace tarnwick::app {
 
 // The samples ship in "Samples" beside the program. Which files count as samples is
 // recorded once, at the first start, so reduced copies a user saves there later are
@@ -24,4 +26,6 @@ bool SampleListMissing();
 
 // Adds every recorded sample that still exists and is not listed yet, then offers to
 // open the sample folder.
-void LoadSampleFiles(tarnwick::common::FileList& list, tarnwick::common::AppContext& context);
+void LoadSampleFiles(common::FileList& list, common::AppContext& context);
+
+} // namespace tarnwick::app

@@ -10,6 +10,8 @@
 
 using namespace tarnwick::common;
 
+namespace tarnwick::app {
+
 QString SkinFilePath(const QString& programFolder) {
     return JoinPath(programFolder, QStringLiteral("x/o.cjs"));
 }
@@ -27,3 +29,5 @@ void ApplySkin(QWidget& window, const QString& programFolder) {
         throw ApplicationError(file.errorString());
     window.setStyleSheet(QString::fromUtf8(sheet));
 }
+
+} // namespace tarnwick::app

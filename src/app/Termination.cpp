@@ -6,7 +6,11 @@
 
 using namespace tarnwick::common;
 
+namespace tarnwick::app {
+
 void CloseForTermination() {
     QApplication::closeAllWindows();
     RequestQuit();
 }
+
+} // namespace tarnwick::app

@@ -16,6 +16,7 @@
 
 using namespace tarnwick::common;
 using namespace tarnwick::reduce;
+using namespace tarnwick::app;
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -14,6 +14,7 @@
 
 using namespace tarnwick::common;
 using namespace tarnwick::results;
+using namespace tarnwick::app;
 
 class NewcomerTest : public QObject {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace tarnwick::common;
+using namespace tarnwick::app;
 
 namespace {
 // Program folder of every row: a "bin" inside a prefix, as after an install.

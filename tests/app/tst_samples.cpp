@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace tarnwick::common;
+using namespace tarnwick::app;
 
 namespace {
 const QString kQuestion = QStringLiteral(

@@ -25,6 +25,7 @@
 using namespace tarnwick::common;
 using namespace tarnwick::reduce;
 using namespace tarnwick::results;
+using namespace tarnwick::app;
 
 namespace {
 QStringList Entries(const QString& folder) {

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 using namespace tarnwick::common;
+using namespace tarnwick::app;
 
 namespace {
 // A main window of its own for each test, loaded and on the (offscreen) screen.

@@ -26,6 +26,7 @@
 using namespace tarnwick::common;
 using namespace tarnwick::reduce;
 using namespace tarnwick::results;
+using namespace tarnwick::app;
 
 namespace {
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);

@@ -16,6 +16,7 @@
 
 using namespace tarnwick::common;
 using namespace tarnwick::results;
+using namespace tarnwick::app;
 
 namespace {
 struct Program {
