@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <utility>
 
-using namespace tarnwick::common;
+namespace tarnwick::common {
 
 namespace {
 [[noreturn]] void FailSaving(const QString& destination, const QString& cause,
@@ -367,3 +367,5 @@ void RemoveStaleSaveTemporaries(const QString& folder) {
             unlink(path.constData());
     }
 }
+
+} // namespace tarnwick::common

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace tarnwick::common;
+namespace tarnwick::common {
 
 // The freedesktop.org trash, written out rather than left to QFile::moveToTrash: where
 // no trash folder can be made, Qt 6.4 puts the file into "files" below the current
@@ -148,3 +148,5 @@ QString MoveToTrash(const QString& path) {
     }
     return SystemText(EEXIST);
 }
+
+} // namespace tarnwick::common
