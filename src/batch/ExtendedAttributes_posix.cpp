@@ -6,6 +6,8 @@
 #include <sys/xattr.h>
 #include <vector>
 
+namespace tarnwick::batch {
+
 namespace {
 
 // The names of a list as the kernel hands it over: each ends in a NUL.
@@ -89,3 +91,5 @@ std::string CopyExtendedAttributes(const std::string& from, int to) {
     }
     return {};
 }
+
+} // namespace tarnwick::batch

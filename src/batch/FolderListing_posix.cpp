@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tarnwick::batch {
+
 namespace {
 
 FolderEntry::Kind kindOfMode(mode_t mode) {
@@ -174,3 +176,5 @@ int MakeFolders(const std::string& path) {
 std::string ErrorText(int error) {
     return std::strerror(error);
 }
+
+} // namespace tarnwick::batch

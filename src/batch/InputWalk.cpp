@@ -12,6 +12,8 @@
 
 using namespace tarnwick::common;
 
+namespace tarnwick::batch {
+
 namespace {
 
 bool endsWithExtension(const std::string& name, const std::string& dotExtension) {
@@ -183,3 +185,5 @@ void WalkInputs(const QList<QByteArray>& paths, const QString& extension,
 QByteArray ReducedNameFor(const QByteArray& inputPath) {
     return ReducedName(inputPath.mid(inputPath.lastIndexOf('/') + 1));
 }
+
+} // namespace tarnwick::batch

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tarnwick::batch {
+
 namespace {
 
 constexpr char kPrefix[] = ".tarnwick-batch-";
@@ -81,3 +83,5 @@ void RemoveIfLeftover(const OpenFolder& folder, const char* name) {
         return;
     ::unlinkat(folder.descriptor(), name, 0);
 }
+
+} // namespace tarnwick::batch

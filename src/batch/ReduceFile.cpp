@@ -13,6 +13,8 @@
 #include <new>
 #include <sys/stat.h>
 
+namespace tarnwick::batch {
+
 namespace {
 
 // Receives the encoded bytes of a dry run and keeps only their count.
@@ -249,3 +251,5 @@ BatchRow ReduceFile(const ReduceJob& job, ReduceMode mode, bool dryRun_,
         return RowBuilder(job).failed(job.input, "internal error", "out of memory");
     }
 }
+
+} // namespace tarnwick::batch

@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tarnwick::batch {
+
 namespace {
 
 // Hidden stand-in names must differ between threads and between runs in one folder.
@@ -159,3 +161,5 @@ void StagedOutput::discard() {
         tempPath_.clear();
     }
 }
+
+} // namespace tarnwick::batch

@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace tarnwick::batch {
+
 // The reduced form of a file that is to replace it, invisible until it does. It lives as an
 // anonymous file in the target's folder (O_TMPFILE), so an interrupted or killed run leaves
 // no temporary name anywhere; where the file system has no anonymous files, an exclusive
@@ -50,3 +52,5 @@ private:
     std::uint64_t size_ = 0;
     std::string error_;
 };
+
+} // namespace tarnwick::batch

@@ -6,6 +6,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace tarnwick::batch {
+
 namespace {
 std::atomic<bool> stopFlag{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler must not lock");
@@ -62,3 +64,5 @@ void EndSoonAfterStop(const std::atomic<bool>& finished, std::chrono::millisecon
         // Without it a stop still works; only a reader that never reads can hold it up.
     }
 }
+
+} // namespace tarnwick::batch

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 
+namespace tarnwick::batch {
+
 // Ctrl-C and SIGTERM ask the run to stop rather than end the process: the handler only
 // raises this flag, and the run takes no new files, abandons the files in flight (their
 // outputs never appear), reports what is done and exits 130. A second Ctrl-C or SIGTERM
@@ -18,3 +20,5 @@ void InstallStopHandlers();
 void EndSoonAfterStop(const std::atomic<bool>& finished, std::chrono::milliseconds grace);
 
 inline constexpr int kExitInterrupted = 130;
+
+} // namespace tarnwick::batch

@@ -14,6 +14,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace tarnwick::batch;
+
 namespace {
 
 // A report that did not reach its reader is a failure, as it is for the standard tools:
