@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <cstdio>
 
+using namespace tarnwick::common;
+
 int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);
     if (argc < 4) {

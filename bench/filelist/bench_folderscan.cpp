@@ -18,6 +18,10 @@
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
+using namespace tarnwick::common;
+using namespace tarnwick::filelist;
+using namespace tarnwick::app;
+
 namespace {
 // Failures inside the walk would be shown here; a benchmark run has none to show.
 void writeEmpty(const QString& path) {

@@ -30,6 +30,11 @@
 #include <sys/resource.h>
 #include <vector>
 
+using namespace tarnwick::common;
+using namespace tarnwick::reduce;
+using namespace tarnwick::results;
+using namespace tarnwick::app;
+
 namespace {
 // Processor time of this process and its ended children: steadier than wall time on a
 // shared machine, and it counts what the windows spend besides the converter's own work.

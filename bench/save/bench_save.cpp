@@ -24,6 +24,10 @@
 #include <QTextStream>
 #include <cstdio>
 
+using namespace tarnwick::common;
+using namespace tarnwick::reduce;
+using namespace tarnwick::results;
+
 namespace {
 class SilentUi final : public Ui {
 public:

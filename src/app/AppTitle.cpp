@@ -1,5 +1,7 @@
 #include "app/AppTitle.h"
 
+namespace tarnwick::app {
+
 QString MakeAppTitle(const QString& productTitle) {
     QString title = productTitle;
     do {
@@ -10,3 +12,5 @@ QString MakeAppTitle(const QString& productTitle) {
     } while (title.size() > 40);
     return title;
 }
+
+} // namespace tarnwick::app

@@ -23,6 +23,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+using namespace tarnwick::filelist;
+
+namespace tarnwick::app {
+
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
@@ -144,3 +149,5 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     RequestQuit();
 }
+
+} // namespace tarnwick::app

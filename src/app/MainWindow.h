@@ -7,10 +7,16 @@
 #include <QWidget>
 #include <optional>
 
-class CaptionedProgressBar;
-class FileListEvents;
 class QPushButton;
 class QTreeWidget;
+namespace tarnwick::common {
+class CaptionedProgressBar;
+} // namespace tarnwick::common
+namespace tarnwick::filelist {
+class FileListEvents;
+} // namespace tarnwick::filelist
+
+namespace tarnwick::app {
 
 // The main window: the list of input files and the commands that fill it and reduce
 // it. Handlers wire the controls to the subsystems; the logic lives there. "Start
@@ -19,15 +25,15 @@ class QTreeWidget;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    explicit MainWindow(common::AppContext& context, QWidget* parent = nullptr);
 
     // The start-up sequence; a failing step is reported and the next one runs.
     void load();
 
-    AppContext& context() { return context_; }
-    WindowPointer& pointer() { return pointer_; }
-    EditableFileList& fileList() { return *fileList_; }
-    FileListEvents& fileListEvents() { return *fileListEvents_; }
+    common::AppContext& context() { return context_; }
+    common::WindowPointer& pointer() { return pointer_; }
+    filelist::EditableFileList& fileList() { return *fileList_; }
+    filelist::FileListEvents& fileListEvents() { return *fileListEvents_; }
 
     QPushButton* helpButton() const { return helpButton_; }
     QTreeWidget* fileListView() const { return fileListView_; }
@@ -36,7 +42,7 @@ public:
     QPushButton* clearListButton() const { return clearListButton_; }
     QPushButton* loadSamplesButton() const { return loadSamplesButton_; }
     QPushButton* startButton() const { return startButton_; }
-    CaptionedProgressBar* progressBar() const { return progressBar_; }
+    common::CaptionedProgressBar* progressBar() const { return progressBar_; }
 
     void onHelp();
     void onAddFiles();
@@ -56,8 +62,8 @@ protected:
 private:
     QPushButton* addButton(const QString& caption, int left, int top, int width);
 
-    AppContext& context_;
-    WindowPointer pointer_;
+    common::AppContext& context_;
+    common::WindowPointer pointer_;
     QPushButton* helpButton_;
     QTreeWidget* fileListView_;
     QPushButton* addFilesButton_;
@@ -65,7 +71,9 @@ private:
     QPushButton* clearListButton_;
     QPushButton* loadSamplesButton_;
     QPushButton* startButton_;
-    CaptionedProgressBar* progressBar_;
-    std::optional<TreeWidgetFileList> fileList_;
-    FileListEvents* fileListEvents_;
+    common::CaptionedProgressBar* progressBar_;
+    std::optional<filelist::TreeWidgetFileList> fileList_;
+    filelist::FileListEvents* fileListEvents_;
 };
+
+} // namespace tarnwick::app

@@ -15,6 +15,12 @@
 #include <QPushButton>
 #include <QScreen>
 
+using namespace tarnwick::common;
+using namespace tarnwick::reduce;
+using namespace tarnwick::results;
+
+namespace tarnwick::app {
+
 ReductionFlow::ReductionFlow(AppContext& context, MainWindow& mainWindow, ProcessStarter& starter,
                              int progressIntervalMs)
     : context_(context), mainWindow_(mainWindow), starter_(starter),
@@ -30,7 +36,7 @@ ReductionFlow::~ReductionFlow() = default;
 
 ResultsWindow& ReductionFlow::loadResults() {
     if (!resultsWindow_) {
-        resultsWindow_ = std::make_unique<ResultsWindow>(context_);
+        resultsWindow_ = std::make_unique<ResultsWindow>(context_, state_);
         resultsWindow_->load();
         connect(resultsWindow_.get(), &ResultsWindow::backToMainWindow, &mainWindow_,
                 &QWidget::show);
@@ -49,9 +55,10 @@ void ReductionFlow::showResults() {
 }
 
 void ReductionFlow::onStartReducing() {
-    if (running_)
-        return;
-    running_ = true;
+    state_.run([this] { reduceList(); });
+}
+
+void ReductionFlow::reduceList() {
     // The results window is made before the first file, as it always was, so anything its
     // loading reports comes before the run's own reports.
     if (mainWindow_.fileList().count() > 0)
@@ -76,5 +83,6 @@ void ReductionFlow::onStartReducing() {
         trap.step(step::startReducing::showResults, [&] { showResults(); });
         trap.step(step::startReducing::hideMainWindow, [&] { mainWindow_.hide(); });
     }
-    running_ = false;
 }
+
+} // namespace tarnwick::app

@@ -1,13 +1,21 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "common/FlowState.h"
 
 #include <QObject>
 #include <memory>
 
-class MainWindow;
-class ResultsWindow;
+namespace tarnwick::reduce {
 class ProcessStarter;
+} // namespace tarnwick::reduce
+namespace tarnwick::results {
+class ResultsWindow;
+} // namespace tarnwick::results
+
+namespace tarnwick::app {
+
+class MainWindow;
 
 // Joins the main window to the results window: "Start Reducing" runs the batch, hands
 // the results it returns to the results window (created by the first run) and shows it
@@ -19,28 +27,33 @@ public:
     // Captions reach the main window's bar at most once per this many milliseconds.
     static constexpr int kProgressIntervalMs = 40;
 
-    ReductionFlow(AppContext& context, MainWindow& mainWindow, ProcessStarter& starter,
-                  int progressIntervalMs = kProgressIntervalMs);
-    ReductionFlow(AppContext& context, MainWindow& mainWindow);
+    ReductionFlow(common::AppContext& context, MainWindow& mainWindow,
+                  reduce::ProcessStarter& starter, int progressIntervalMs = kProgressIntervalMs);
+    ReductionFlow(common::AppContext& context, MainWindow& mainWindow);
     ~ReductionFlow() override;
 
     // The click of "Start Reducing". A click that arrives while a run is going on (the
     // run pumps events) is dropped: one run at a time.
     void onStartReducing();
 
-    bool running() const { return running_; }
+    // What the windows are busy with, and so what the user may do now.
+    common::FlowState& state() { return state_; }
+    const common::FlowState& state() const { return state_; }
     // The results window, or nullptr before the first run.
-    ResultsWindow* results() const { return resultsWindow_.get(); }
+    results::ResultsWindow* results() const { return resultsWindow_.get(); }
 
 private:
-    ResultsWindow& loadResults();
+    void reduceList();
+    results::ResultsWindow& loadResults();
     void showResults();
 
-    AppContext& context_;
+    common::AppContext& context_;
     MainWindow& mainWindow_;
-    ProcessStarter& starter_;
+    reduce::ProcessStarter& starter_;
     int progressIntervalMs_;
-    std::unique_ptr<ResultsWindow> resultsWindow_;
-    bool running_ = false;
+    common::FlowState state_;
+    std::unique_ptr<results::ResultsWindow> resultsWindow_;
     bool shownOnce_ = false;
 };
+
+} // namespace tarnwick::app

@@ -9,6 +9,11 @@
 #include "filelist/FolderFiles.h"
 #include "filelist/ListEditing.h"
 
+using namespace tarnwick::common;
+using namespace tarnwick::filelist;
+
+namespace tarnwick::app {
+
 namespace {
 const QString kSnapshot = QStringLiteral("Snapshot");
 
@@ -49,3 +54,5 @@ void LoadSampleFiles(FileList& list, AppContext& context) {
     if (answer == MessageAnswer::Yes)
         context.ui.openFolder(AppendSeparator(sampleFolder(context.programFolder)));
 }
+
+} // namespace tarnwick::app

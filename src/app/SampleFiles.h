@@ -3,8 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-struct AppContext;
+namespace tarnwick::common {
 class FileList;
+struct AppContext;
+} // namespace tarnwick::common
+
+namespace tarnwick::app {
 
 // The samples ship in "Samples" beside the program. Which files count as samples is
 // recorded once, at the first start, so reduced copies a user saves there later are
@@ -22,4 +26,6 @@ bool SampleListMissing();
 
 // Adds every recorded sample that still exists and is not listed yet, then offers to
 // open the sample folder.
-void LoadSampleFiles(FileList& list, AppContext& context);
+void LoadSampleFiles(common::FileList& list, common::AppContext& context);
+
+} // namespace tarnwick::app

@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::app {
+
 QString LocateSampleFolder(const QString& programFolder) {
     const QString beside = JoinPath(programFolder, QStringLiteral("Samples"));
     if (QFileInfo(beside).isDir())
@@ -17,3 +21,5 @@ QString LocateSampleFolder(const QString& programFolder) {
         return installed;
     return beside;
 }
+
+} // namespace tarnwick::app

@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::app {
+
 namespace {
 // Applies `shift` to every code with the key letters in turn.
 template <typename Shift>
@@ -36,3 +40,5 @@ QString UnscrambleText(const QString& scrambled, const QString& key) {
         return code < 1 ? code + 255 : code;
     }));
 }
+
+} // namespace tarnwick::app

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace tarnwick::app {
+
 // The light scrambling that keeps the recorded sample list from reading as plain paths
 // in the settings store. It protects nothing; its key is part of the stored format.
 //
@@ -15,3 +17,5 @@ QString ScrambleText(const QString& text, const QString& key);
 QString UnscrambleText(const QString& scrambled, const QString& key);
 
 inline constexpr const char* kSnapshotKey = "quillmar";
+
+} // namespace tarnwick::app

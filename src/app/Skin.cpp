@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QWidget>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::app {
+
 QString SkinFilePath(const QString& programFolder) {
     return JoinPath(programFolder, QStringLiteral("x/o.cjs"));
 }
@@ -25,3 +29,5 @@ void ApplySkin(QWidget& window, const QString& programFolder) {
         throw ApplicationError(file.errorString());
     window.setStyleSheet(QString::fromUtf8(sheet));
 }
+
+} // namespace tarnwick::app

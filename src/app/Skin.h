@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace tarnwick::app {
+
 // The optional skin "x/o.cjs" beside the program is a Qt style sheet. Without it the
 // window keeps its white background and the platform's look.
 QString SkinFilePath(const QString& programFolder);
@@ -12,3 +14,5 @@ QString SkinFilePath(const QString& programFolder);
 // button-face background first, then the style sheet. Raises ApplicationError when the
 // file cannot be read.
 void ApplySkin(QWidget& window, const QString& programFolder);
+
+} // namespace tarnwick::app

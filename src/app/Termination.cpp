@@ -4,7 +4,13 @@
 
 #include <QApplication>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::app {
+
 void CloseForTermination() {
     QApplication::closeAllWindows();
     RequestQuit();
 }
+
+} // namespace tarnwick::app

@@ -14,6 +14,10 @@
 #include <QApplication>
 #include <QScreen>
 
+using namespace tarnwick::common;
+using namespace tarnwick::reduce;
+using namespace tarnwick::app;
+
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // A logout or `kill` is a close like the user's own: the converter stops, the run's

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+namespace tarnwick::batch {
+
 namespace {
 
 constexpr int kMaxJobs = 256;
@@ -230,3 +232,5 @@ ParsedCommandLine ParseCommandLine(const QList<QByteArray>& rawArguments, int de
     parsed.options = options;
     return parsed;
 }
+
+} // namespace tarnwick::batch

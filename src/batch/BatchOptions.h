@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+namespace tarnwick::batch {
+
 struct BatchOptions {
     QList<QByteArray> paths; // as the file system knows them
     QByteArray outputFolder; // empty: beside each input
@@ -36,3 +38,5 @@ inline constexpr int kExitUsage = 2;
 
 // `arguments` are the bytes of argv, the program name first.
 ParsedCommandLine ParseCommandLine(const QList<QByteArray>& arguments, int defaultJobs);
+
+} // namespace tarnwick::batch

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+namespace tarnwick::batch {
+
 BatchRow RowFor(const ReduceJob& job) {
     BatchRow row;
     row.input = job.input;
@@ -26,3 +28,5 @@ QString StatusName(BatchRow::Status status) {
     }
     return QStringLiteral("failed");
 }
+
+} // namespace tarnwick::batch

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+namespace tarnwick::batch {
+
 // One input's outcome: the input, where its result goes, the sizes before and after, how it
 // ended and, for a failure, the converter's class and reason. Rows are reported as they
 // finish and never collected, so a run over any number of files holds only those in
@@ -44,3 +46,5 @@ BatchRow RowFor(const ReduceJob& job);
 
 // The word a status is reported with, in the JSON rows and the summary.
 QString StatusName(BatchRow::Status status);
+
+} // namespace tarnwick::batch

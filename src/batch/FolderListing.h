@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarnwick::batch {
+
 // One entry of a folder as the walk needs it: what it is, without following a link
 // further than to learn what it points to.
 struct FolderEntry {
@@ -77,3 +79,5 @@ int MakeFolders(const std::string& path);
 
 // The text of an errno value.
 std::string ErrorText(int error);
+
+} // namespace tarnwick::batch

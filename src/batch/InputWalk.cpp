@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::batch {
+
 namespace {
 
 bool endsWithExtension(const std::string& name, const std::string& dotExtension) {
@@ -181,3 +185,5 @@ void WalkInputs(const QList<QByteArray>& paths, const QString& extension,
 QByteArray ReducedNameFor(const QByteArray& inputPath) {
     return ReducedName(inputPath.mid(inputPath.lastIndexOf('/') + 1));
 }
+
+} // namespace tarnwick::batch

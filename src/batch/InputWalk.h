@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+namespace tarnwick::batch {
+
 // One input found on the command line or below a folder given there. Paths are the bytes
 // the file system knows them by, which need not be valid text in any encoding.
 struct FoundInput {
@@ -76,3 +78,5 @@ private:
 // The file name an earlier run gave the result of NAME.EXT: NAME-reduced.EXT; empty when
 // the name has no "." to keep an extension after.
 QByteArray ReducedNameFor(const QByteArray& inputPath);
+
+} // namespace tarnwick::batch

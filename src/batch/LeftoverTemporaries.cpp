@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tarnwick::batch {
+
 namespace {
 
 constexpr char kPrefix[] = ".tarnwick-batch-";
@@ -62,3 +64,5 @@ void RemoveIfLeftover(const OpenFolder& folder, const char* name) {
     if (pid != 0)
         folder.removeLeftover(name, pid);
 }
+
+} // namespace tarnwick::batch

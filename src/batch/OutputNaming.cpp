@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+namespace tarnwick::batch {
+
 namespace {
 
 BatchRow failedRow(const FoundInput& input, const QByteArray& output, const QString& reason) {
@@ -87,3 +89,5 @@ std::variant<ReduceJob, BatchRow> OutputNaming::jobFor(const FoundInput& input) 
     }
     return ReduceJob{input.path, output};
 }
+
+} // namespace tarnwick::batch

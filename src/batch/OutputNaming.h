@@ -8,6 +8,8 @@
 #include <QSet>
 #include <variant>
 
+namespace tarnwick::batch {
+
 // Where each input's result goes: NAME-reduced.EXT beside the input, or under the output
 // folder (a folder argument's tree recreated below it), or the input itself in place.
 class OutputNaming {
@@ -32,3 +34,5 @@ private:
     QByteArray lastCreated_;
     QSet<QByteArray> namedOutputs_;
 };
+
+} // namespace tarnwick::batch

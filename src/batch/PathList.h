@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tarnwick::batch {
+
 // The paths of a list file, one at a time, as the bytes they are: separated by newlines,
 // or by NUL bytes (as `find -print0` writes them, so any name can be listed). Only the
 // path being read is held, whatever the length of the list.
@@ -29,3 +31,5 @@ private:
     std::size_t capacity_ = 0;
     std::string error_;
 };
+
+} // namespace tarnwick::batch

@@ -11,6 +11,8 @@
 #include <memory>
 #include <new>
 
+namespace tarnwick::batch {
+
 namespace {
 
 // Receives the encoded bytes of a dry run and keeps only their count.
@@ -242,3 +244,5 @@ BatchRow ReduceFile(const ReduceJob& job, ReduceMode mode, bool dryRun_,
         return RowBuilder(job).failed(job.input, "internal error", "out of memory");
     }
 }
+
+} // namespace tarnwick::batch

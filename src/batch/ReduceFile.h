@@ -6,6 +6,8 @@
 #include <QString>
 #include <atomic>
 
+namespace tarnwick::batch {
+
 // What becomes of each input.
 enum class ReduceMode {
     NewFile, // write NAME-reduced.EXT, never replacing anything
@@ -23,3 +25,5 @@ enum class ReduceMode {
 // `nconvert --reformat` does with the same kinds; the row then names both formats.
 BatchRow ReduceFile(const ReduceJob& job, ReduceMode mode, bool dryRun,
                     const std::atomic<bool>& stop, unsigned reformat = 0);
+
+} // namespace tarnwick::batch

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+namespace tarnwick::batch {
+
 namespace {
 
 constexpr int kExitFailed = 1;
@@ -136,10 +138,9 @@ int RunBatch(const BatchOptions& options, const std::atomic<bool>& stop, int pro
     const PreparedOutput output = prepareOutputFolder(options, err);
     if (!output.usable)
         return kExitUsage;
-    RunReport report(
-        ReportStyle{options.json, options.quiet, showProgress, options.dryRun,
-                    options.reformat != 0, progressColumns},
-        out, err);
+    RunReport report(ReportStyle{options.json, options.quiet, showProgress, options.dryRun,
+                                 options.reformat != 0, progressColumns},
+                     out, err);
     if (showProgress && !options.quiet && options.filesFrom.isEmpty())
         report.setExpected(countInputs(options, output.folder, stop));
 
@@ -178,3 +179,5 @@ int RunBatch(const BatchOptions& options, const std::atomic<bool>& stop, int pro
         return kExitInterrupted;
     return report.tally().failed > 0 ? kExitFailed : 0;
 }
+
+} // namespace tarnwick::batch

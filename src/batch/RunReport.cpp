@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace tarnwick::batch {
+
 namespace {
 
 constexpr qint64 kRedrawInterval = 100; // ms: at most ten redraws a second
@@ -195,3 +197,5 @@ void RunReport::finish(bool interrupted) {
     std::fflush(out_);
     std::fflush(err_);
 }
+
+} // namespace tarnwick::batch

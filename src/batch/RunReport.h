@@ -8,13 +8,15 @@
 #include <cstdio>
 #include <mutex>
 
+namespace tarnwick::batch {
+
 struct ReportStyle {
     bool json = false;     // one object per row and a summary object on `out`
     bool quiet = false;    // failure lines only
     bool progress = false; // the redrawn line on `err` (a terminal)
     bool dryRun = false;
     bool reformat = false; // formats are reported: per row, in the summary, on a dry run
-    int columns = 80; // the progress line is cut to fit, so it never wraps
+    int columns = 80;      // the progress line is cut to fit, so it never wraps
 };
 
 // Everything the run tells its user, fed one row at a time from any thread. Nothing of a
@@ -47,3 +49,5 @@ private:
     qint64 lastDraw_ = -1;
     bool lineShown_ = false;
 };
+
+} // namespace tarnwick::batch

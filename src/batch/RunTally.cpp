@@ -1,5 +1,7 @@
 #include "batch/RunTally.h"
 
+namespace tarnwick::batch {
+
 void RunTally::add(const BatchRow& row) {
     ++files;
     switch (row.status) {
@@ -31,3 +33,5 @@ double RunTally::savingPercent() const {
     return 100.0 * (static_cast<double>(bytesBefore) - static_cast<double>(bytesAfter)) /
            static_cast<double>(bytesBefore);
 }
+
+} // namespace tarnwick::batch

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tarnwick::batch {
+
 // What the summary says: counts by outcome and the bytes of the files that came through.
 struct RunTally {
     std::uint64_t files = 0;
@@ -20,3 +22,5 @@ struct RunTally {
     // Percent of bytesBefore saved; 0 when nothing came through.
     double savingPercent() const;
 };
+
+} // namespace tarnwick::batch

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace tarnwick::batch {
+
 bool Shard::takes(const QByteArray& key) const {
     if (count <= 1)
         return true;
@@ -25,3 +27,5 @@ std::optional<Shard> ParseShard(const QString& text) {
         return std::nullopt;
     return Shard{index, count};
 }
+
+} // namespace tarnwick::batch

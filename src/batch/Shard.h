@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace tarnwick::batch {
+
 // One of N shares of the inputs, chosen by a hash of each input's path, so that N
 // machines or jobs given the same inputs and each its own index take every file exactly
 // once between them without talking to each other. The hash is fixed (FNV-1a), not the
@@ -18,3 +20,5 @@ struct Shard {
 
 // "K/N" with 0 <= K < N; nothing when the text is not that.
 std::optional<Shard> ParseShard(const QString& text);
+
+} // namespace tarnwick::batch

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace tarnwick::batch {
+
 // Which of the standard descriptors 0-2 the program was started without. A file opened
 // later would get such a number and then receive what was meant for the closed stream,
 // so each is given /dev/null instead; what was closed is remembered.
@@ -24,3 +26,5 @@ int TerminalColumns(int fd);
 // the report goes when standard output is closed, so that a report that could not be
 // delivered is noticed. Null where the system has no such streams (Windows).
 std::FILE* CountingNullStream(std::uint64_t& written);
+
+} // namespace tarnwick::batch

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <thread>
 
+namespace tarnwick::batch {
+
 namespace {
 std::atomic<bool> stopFlag{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler must not lock");
@@ -35,3 +37,5 @@ void EndSoonAfterStop(const std::atomic<bool>& finished, std::chrono::millisecon
         // Without it a stop still works; only a reader that never reads can hold it up.
     }
 }
+
+} // namespace tarnwick::batch

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 
+namespace tarnwick::batch {
+
 // Ctrl-C and SIGTERM ask the run to stop rather than end the process: the handler only
 // raises this flag, and the run takes no new files, abandons the files in flight (their
 // outputs never appear), reports what is done and exits 130. A second Ctrl-C or SIGTERM
@@ -24,3 +26,5 @@ inline constexpr int kExitInterrupted = 130;
 // kExitInterrupted at once, taking no lock: safe in a signal handler, and not held up by a
 // thread blocked in the middle of writing to a stream.
 [[noreturn]] void AbandonRunNow();
+
+} // namespace tarnwick::batch

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+namespace tarnwick::batch {
+
 WorkerPool::WorkerPool(int threads, const std::atomic<bool>& stop,
                        std::function<void(const ReduceJob&)> work)
     : stop_(stop), work_(std::move(work)),
@@ -75,3 +77,5 @@ void WorkerPool::run() {
             idle_.notify_all();
     }
 }
+
+} // namespace tarnwick::batch

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace tarnwick::batch {
+
 // Converts jobs on a fixed number of threads: fewer when the system cannot start them all,
 // and none when it cannot start one, the jobs then running in submit() itself. The queue is short,
 // so the walk that feeds it never runs far ahead: memory stays the same whatever the number of
@@ -44,3 +46,5 @@ private:
     bool closing_ = false;
     std::vector<std::thread> threads_;
 };
+
+} // namespace tarnwick::batch

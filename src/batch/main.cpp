@@ -16,6 +16,8 @@
 #include <system_error>
 #include <thread>
 
+using namespace tarnwick::batch;
+
 namespace {
 
 // A report that did not reach its reader is a failure, as it is for the standard tools:

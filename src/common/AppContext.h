@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace tarnwick::common {
+
 // What every window and handler shares for the whole program run.
 struct AppContext {
     Ui& ui;
@@ -16,3 +18,5 @@ struct AppContext {
 };
 
 inline constexpr const char* kProductTitle = "Tarnwick";
+
+} // namespace tarnwick::common

@@ -3,6 +3,8 @@
 #include <QString>
 #include <exception>
 
+namespace tarnwick::common {
+
 // The one failure type that helpers without a trap of their own raise, so that the
 // calling handler's trap can name what failed in the "Application Error" box.
 class ApplicationError : public std::exception {
@@ -17,3 +19,5 @@ private:
     QString description_;
     QByteArray utf8_;
 };
+
+} // namespace tarnwick::common

@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QWidget>
 
+namespace tarnwick::common {
+
 namespace {
 void paintButtonFace(QWidget& widget) {
     QPalette palette = widget.palette();
@@ -23,3 +25,5 @@ void SetButtonFaceColours(QWidget& window) {
             paintButtonFace(*child);
     }
 }
+
+} // namespace tarnwick::common

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarnwick::common {
+
 CaptionedProgressBar::CaptionedProgressBar(QWidget* parent) : QProgressBar(parent) {
     setRange(0, 100);
     setValue(0);
@@ -21,3 +23,5 @@ void CaptionedProgressBar::setPosition(double position) {
     position_ = position;
     setValue(static_cast<int>(std::lround(std::clamp(position, 0.0, 100.0))));
 }
+
+} // namespace tarnwick::common

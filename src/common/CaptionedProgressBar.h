@@ -4,6 +4,8 @@
 
 #include <QProgressBar>
 
+namespace tarnwick::common {
+
 // A 0-100 progress bar whose text is a caption; it remembers the exact position asked
 // for and shows it clamped to its scale.
 class CaptionedProgressBar final : public QProgressBar, public ProgressDisplay {
@@ -20,3 +22,5 @@ private:
     QString caption_;
     double position_ = 0;
 };
+
+} // namespace tarnwick::common

@@ -10,6 +10,8 @@
 #include <future>
 #include <mutex>
 
+namespace tarnwick::common {
+
 namespace {
 constexpr int kRestMs = 500;
 
@@ -117,3 +119,5 @@ void DropWaitingSetting(const QString& key) {
     const std::scoped_lock guard(State().lock);
     State().waiting.remove(key);
 }
+
+} // namespace tarnwick::common

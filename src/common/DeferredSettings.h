@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace tarnwick::common {
+
 // Settings that change with every keystroke are stored a little later: changes are
 // gathered and written together once they have rested for half a second, on a thread of
 // their own, and whatever is still waiting at exit is written by FlushSettings. A large
@@ -29,3 +31,5 @@ std::optional<QString> WaitingSetting(const QString& key);
 
 // Forgets the waiting value for `key`: a direct write has replaced it.
 void DropWaitingSetting(const QString& key);
+
+} // namespace tarnwick::common

@@ -6,6 +6,8 @@
 
 #include <exception>
 
+namespace tarnwick::common {
+
 QString ApplicationErrorText(const QString& location, int step, const QString& description) {
     return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ") +
            QString::number(step) + QStringLiteral("\r\r") +
@@ -51,3 +53,5 @@ bool ErrorTrap::test(int number, const std::function<bool()>& body) {
     }
     return true;
 }
+
+} // namespace tarnwick::common

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+namespace tarnwick::common {
+
 class Ui;
 
 inline constexpr const char* kSupportAddress = "support@vantorel.example";
@@ -39,3 +41,5 @@ private:
     QString location_;
     int failures_ = 0;
 };
+
+} // namespace tarnwick::common

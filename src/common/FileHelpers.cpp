@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace tarnwick::common {
+
 bool FileExists(const QString& path) {
     if (path.isEmpty())
         return false;
@@ -51,3 +53,5 @@ void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
         throw ApplicationError(reason);
     }
 }
+
+} // namespace tarnwick::common

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace tarnwick::common {
+
 // True when the path names something whose modification time can be read: a file
 // or a folder. Never fails.
 bool FileExists(const QString& path);
@@ -18,3 +20,5 @@ void RemoveFile(const QString& path);
 // Writes the bytes to a file that must not exist yet; raises ApplicationError when the
 // file exists already or cannot be written, so the caller's trap reports it.
 void WriteBytesToFile(const QByteArray& bytes, const QString& path);
+
+} // namespace tarnwick::common

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <cmath>
 
+using namespace tarnwick::platform;
+
+namespace tarnwick::common {
+
 qint64 ReadFileSize(const QString& path) {
     if (path.isEmpty())
         return 0;
@@ -56,3 +60,5 @@ QString FormatFileSize(qint64 bytes, const QLocale& locale) {
         return WithTwoDecimals(b / gb, locale) + QStringLiteral(" GB");
     return QString();
 }
+
+} // namespace tarnwick::common

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QString>
 
+namespace tarnwick::common {
+
 // The size of a file in bytes; 0 when it is missing, is a folder or cannot be opened for
 // reading. Never fails.
 qint64 ReadFileSize(const QString& path);
@@ -11,3 +13,5 @@ qint64 ReadFileSize(const QString& path);
 // and GB with up to two decimals after a separator that is always written ("1. MB").
 // Counts below 2 give the empty text. Separators follow `locale`.
 QString FormatFileSize(qint64 bytes, const QLocale& locale = QLocale());
+
+} // namespace tarnwick::common

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QSysInfo>
 
+namespace tarnwick::common {
+
 QString MachineTag() {
     static const QString tag = [] {
         QByteArray id = QSysInfo::machineUniqueId();
@@ -13,3 +15,5 @@ QString MachineTag() {
     }();
     return tag;
 }
+
+} // namespace tarnwick::common

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+namespace tarnwick::common {
+
 // What tells this program's own leftovers, which a start may remove, from anything else.
 
 // A short tag of this machine, hashed, since the machine id is not for others to read
@@ -26,3 +28,5 @@ bool IsOwnOrdinaryFile(const QString& path);
 // A folder itself, not a link, owned by this user and open to nobody else: a run makes its
 // folder so, and a folder someone made by hand rarely is.
 bool IsOwnPrivateFolder(const QString& path);
+
+} // namespace tarnwick::common

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tarnwick::common {
+
 // The location texts the "Application Error" box names, one per trapped handler. Users
 // quote them, with the step number, in screenshots sent to support, and support finds
 // the failing step by them: they are part of what the program shows and never change,
@@ -24,3 +26,5 @@ inline constexpr const char* kBrowseOutputFolder = "in Pellmoor2021/08/31.Form2.
 inline constexpr const char* kBack = "in Pellmoor2021/08/31.Form2.PushButton8_Click ";
 inline constexpr const char* kResultsWindowClose = "in Pellmoor2021/08/31.Form2.Form_QueryUnload ";
 } // namespace location
+
+} // namespace tarnwick::common

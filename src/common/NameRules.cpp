@@ -1,5 +1,7 @@
 #include "common/NameRules.h"
 
+namespace tarnwick::common {
+
 QString ReducedName(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
@@ -21,3 +23,5 @@ bool IsLockOrBackupName(QStringView fileName) {
 bool IsLockOrBackupName(const char* fileName) {
     return fileName[0] == '~';
 }
+
+} // namespace tarnwick::common

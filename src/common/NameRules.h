@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+namespace tarnwick::common {
+
 // The file-name rules that the windows and tarnwick-batch both follow, whatever their
 // walks and paths otherwise do differently: one copy, so the two cannot drift apart.
 
@@ -22,3 +24,5 @@ QByteArray ReducedName(const QByteArray& fileName);
 // Lock and backup files ("~$report.tga", "~scan.tga") are left out of every folder walk.
 bool IsLockOrBackupName(QStringView fileName);
 bool IsLockOrBackupName(const char* fileName);
+
+} // namespace tarnwick::common

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace tarnwick::common {
+
 MessageAnswer NullUi::message(const QString& text, const QString&, MessageButtons buttons,
                               MessageIcon) {
     ++messagesShown_;
@@ -9,3 +11,5 @@ MessageAnswer NullUi::message(const QString& text, const QString&, MessageButton
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
 }
+
+} // namespace tarnwick::common

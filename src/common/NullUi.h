@@ -2,6 +2,8 @@
 
 #include "common/Ui.h"
 
+namespace tarnwick::common {
+
 // The seam with nobody in front of it, for benchmarks and unattended runs: every box is
 // dismissed at once (Ok, or No where it asks), every dialog cancelled, nothing opened.
 // With echo on, each message's text goes to the standard error stream, so a run that
@@ -23,3 +25,5 @@ private:
     bool echo_;
     int messagesShown_ = 0;
 };
+
+} // namespace tarnwick::common

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+namespace tarnwick::common {
+
 namespace {
 // Every pair of separators becomes its first one; the scan goes on after the pair, so
 // three in a row become two.
@@ -59,3 +61,5 @@ QString CollapseBackslashes(const QString& path, PathStyle style) {
     const QString lead = style == PathStyle::Windows ? QString(2, path[0]) : QString(path[0]);
     return lead + collapsePairs(path.mid(rest), style);
 }
+
+} // namespace tarnwick::common

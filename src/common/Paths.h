@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace tarnwick::common {
+
 // Every path text this program takes apart or puts together follows one rule: on
 // Windows "\" and "/" both separate, and a network path begins with two of them; on
 // every other platform only "/" separates, "\" is an ordinary character of a name, and
@@ -45,3 +47,5 @@ QString JoinNativePath(const QString& folder, const QString& name);
 // that begins with separators keeps exactly two of them in Windows style (a network
 // path such as \\server\share) and exactly one in POSIX style (the root).
 QString CollapseBackslashes(const QString& path, PathStyle style = NativePathStyle());
+
+} // namespace tarnwick::common

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tarnwick::common {
+
 // Mouse pointer values a window keeps, as the handlers test and set them.
 enum Pointer : int {
     kPointerDefault = 0,
@@ -13,3 +15,5 @@ enum Pointer : int {
 constexpr int HoverPointer(int current, int wanted) {
     return current == kPointerBusy ? current : wanted;
 }
+
+} // namespace tarnwick::common

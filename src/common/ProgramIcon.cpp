@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+namespace tarnwick::common {
+
 QIcon ProgramIcon() {
     // Drawn rather than shipped: a shrinking-arrows tile that stays crisp at any size.
     QIcon icon;
@@ -30,3 +32,5 @@ QIcon ProgramIcon() {
     }
     return icon;
 }
+
+} // namespace tarnwick::common

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+namespace tarnwick::common {
+
 MessageAnswer QtUi::message(const QString& text, const QString& title, MessageButtons buttons,
                             MessageIcon icon) {
     QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
@@ -41,3 +43,5 @@ QString QtUi::browseForFolder(QWidget* owner, const QString& title, const QStrin
 void QtUi::openFolder(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
+
+} // namespace tarnwick::common

@@ -2,6 +2,8 @@
 
 #include "common/Ui.h"
 
+namespace tarnwick::common {
+
 // The seam as the user sees it: real Qt dialogs.
 class QtUi final : public Ui {
 public:
@@ -12,3 +14,5 @@ public:
     QString browseForFolder(QWidget* owner, const QString& title, const QString& start) override;
     void openFolder(const QString& path) override;
 };
+
+} // namespace tarnwick::common

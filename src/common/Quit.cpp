@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+namespace tarnwick::common {
+
 namespace {
 bool quitRequested = false;
 }
@@ -22,3 +24,5 @@ void PumpEvents() {
 void ClearQuitRequest() {
     quitRequested = false;
 }
+
+} // namespace tarnwick::common

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tarnwick::common {
+
 // Closing a window ends the program at once, even while a handler is pumping events
 // in the middle of its work. Asking to quit stops the event loop and raises a flag;
 // trapped steps stop running and long loops that pump events check it and return.
@@ -11,3 +13,5 @@ void PumpEvents();
 
 // Forgets an earlier request; a program quits only once, so only tests need this.
 void ClearQuitRequest();
+
+} // namespace tarnwick::common

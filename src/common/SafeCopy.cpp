@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarnwick::common {
+
 namespace {
 [[noreturn]] void FailSaving(const QString& destination, const QString& cause,
                              SaveError::Reach reach = SaveError::Reach::File) {
@@ -181,3 +183,5 @@ void RemoveStaleSaveTemporaries(const QString& folder) {
             QFile::remove(path);
     }
 }
+
+} // namespace tarnwick::common

@@ -10,9 +10,11 @@ namespace nconvert {
 class AtomicOutput;
 }
 
+namespace tarnwick::common {
+
 // A failed copy, with what it says about the copies after it: a save goes on after a
 // failure of one file, but not after one that every later file in the folder would meet.
-class SaveError : public ApplicationError {
+class SaveError : public common::ApplicationError {
 public:
     enum class Reach {
         File,   // this file alone
@@ -87,3 +89,5 @@ QString SaveTemporaryPrefix(qint64 pid);
 // the user who runs this program, whose process is gone; nothing from a folder where
 // others could swap entries. Nothing is reported.
 void RemoveStaleSaveTemporaries(const QString& folder);
+
+} // namespace tarnwick::common

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tarnwick::common {
+
 QString ReadSetting(const QString& key, const QString& defaultValue) {
     if (const std::optional<QString> waiting = WaitingSetting(key))
         return *waiting;
@@ -16,3 +18,5 @@ void WriteSetting(const QString& key, const QString& value) {
     DropWaitingSetting(key);
     StoreSetting(key, value);
 }
+
+} // namespace tarnwick::common

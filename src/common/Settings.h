@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace tarnwick::common {
+
 // Per-user text settings under application "Vantorel", section "Tarnwick".
 
 // The stored text of `key`, or `defaultValue` when the key was never written. An empty
@@ -13,3 +15,5 @@ QString ReadSetting(const QString& key, const QString& defaultValue);
 // the store and the cause when it cannot be written; the store then stays as it was,
 // and later reads are not affected.
 void WriteSetting(const QString& key, const QString& value);
+
+} // namespace tarnwick::common

@@ -10,6 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
+using namespace tarnwick::platform;
+
+namespace tarnwick::common {
+
 namespace {
 QSettings store() {
     return QSettings(QStringLiteral("Vantorel"), QStringLiteral("Tarnwick"));
@@ -87,3 +91,5 @@ void StoreSetting(const QString& key, const QString& value) {
     FailStoring(key, fileName,
                 problem.isEmpty() ? QStringLiteral("the file could not be written") : problem);
 }
+
+} // namespace tarnwick::common

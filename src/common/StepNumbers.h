@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tarnwick::common {
+
 // The step numbers each trapped handler reports with its location text (see
 // LocationTexts.h, in the same order). Users quote them to support, so a number never
 // moves to another step and a freed number is not handed out again. Where a handler
@@ -151,3 +153,5 @@ inline constexpr int pumpEventsAgain = 108;
 } // namespace resultsWindowClose
 
 } // namespace step
+
+} // namespace tarnwick::common

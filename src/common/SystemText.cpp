@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+namespace tarnwick::common {
+
 QString SystemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
+
+} // namespace tarnwick::common

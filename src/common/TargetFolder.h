@@ -8,6 +8,8 @@ namespace nconvert {
 struct FolderHandle;
 }
 
+namespace tarnwick::common {
+
 // The folder a save writes into, held open for the whole save. Every file is made, named
 // and looked at relative to the folder itself, so neither a name inside it nor the folder's
 // own path, renamed or replaced meanwhile, can ever lead somewhere else.
@@ -49,3 +51,5 @@ private:
     std::uint64_t device_ = 0;
     std::uint64_t identity_ = 0;
 };
+
+} // namespace tarnwick::common

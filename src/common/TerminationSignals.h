@@ -5,6 +5,8 @@
 
 class QSocketNotifier;
 
+namespace tarnwick::common {
+
 // Turns SIGTERM, SIGHUP and SIGINT (a logout, `kill`, Ctrl+C) into a call of `onSignal`
 // on the event loop, where the program can close the way a user's close does. The
 // signal handler itself only writes a byte into a pipe; everything else happens later,
@@ -21,3 +23,5 @@ private:
     std::function<void()> onSignal_;
     QSocketNotifier* notifier_ = nullptr;
 };
+
+} // namespace tarnwick::common

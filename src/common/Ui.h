@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace tarnwick::common {
+
 enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Exclamation };
 enum class MessageAnswer { Ok, Yes, No };
@@ -34,3 +36,5 @@ public:
     // Opens a folder in the platform's file manager; the outcome is not reported.
     virtual void openFolder(const QString& path) = 0;
 };
+
+} // namespace tarnwick::common

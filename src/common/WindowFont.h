@@ -2,5 +2,9 @@
 
 #include <QFont>
 
+namespace tarnwick::common {
+
 // Both windows and their controls are set in bold Arial (or its metric twin).
 QFont ArialBold(double points);
+
+} // namespace tarnwick::common

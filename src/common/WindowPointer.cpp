@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <algorithm>
 
+namespace tarnwick::common {
+
 void WindowPointer::hoverControl(const QObject* watched, QEvent* event,
                                  std::initializer_list<const QObject*> plain,
                                  std::initializer_list<const QWidget*> plainBetween) {
@@ -118,3 +120,5 @@ QCursor LoadCursorFile(const QString& path) {
     }
     return QCursor(QPixmap::fromImage(image), hotX, hotY);
 }
+
+} // namespace tarnwick::common

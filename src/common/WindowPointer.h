@@ -12,6 +12,8 @@ class QMouseEvent;
 class QObject;
 class QWidget;
 
+namespace tarnwick::common {
+
 // The mouse pointer value a window keeps (0, 1, 11 or 99) and the cursor it shows.
 class WindowPointer {
 public:
@@ -71,3 +73,5 @@ private:
 // Reads a .cur (or .ico) file as a cursor, hot spot included; raises ApplicationError
 // when the file is no readable cursor picture.
 QCursor LoadCursorFile(const QString& path);
+
+} // namespace tarnwick::common

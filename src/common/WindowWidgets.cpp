@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+namespace tarnwick::common {
+
 namespace {
 void place(QWidget& widget, TwipsRect where) {
     widget.setGeometry(Twips(where.left), Twips(where.top), Twips(where.width),
@@ -37,3 +39,5 @@ QTreeWidget* AddReportList(QWidget* parent, QObject* hoverWatcher, TwipsRect whe
     list->viewport()->installEventFilter(hoverWatcher);
     return list;
 }
+
+} // namespace tarnwick::common

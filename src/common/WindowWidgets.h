@@ -7,6 +7,8 @@ class QPushButton;
 class QTreeWidget;
 class QWidget;
 
+namespace tarnwick::common {
+
 // Where a control sits, in twips from its parent's top left corner.
 struct TwipsRect {
     int left;
@@ -25,3 +27,5 @@ QPushButton* AddButton(QWidget* parent, QObject* hoverWatcher, const QString& ca
 // A list in report view: no root decoration, rows of one height, no stretched last
 // column, and no columns at all until the window's load steps add them.
 QTreeWidget* AddReportList(QWidget* parent, QObject* hoverWatcher, TwipsRect place);
+
+} // namespace tarnwick::common

@@ -9,6 +9,10 @@
 
 #include <QFileInfo>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
+
 namespace {
 const QString kTitle = QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
 const QString kFilter = QStringLiteral("All TGA Files (*.tga)");
@@ -56,3 +60,5 @@ void AddPickedFiles(Ui& ui, const QString& appTitle, FileList& list) {
         }
     });
 }
+
+} // namespace tarnwick::filelist

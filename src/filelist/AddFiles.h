@@ -3,8 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+namespace tarnwick::common {
 class FileList;
 class Ui;
+} // namespace tarnwick::common
+
+namespace tarnwick::filelist {
 
 // The most text the file dialog hands back for one selection, folder, names and
 // separators together.
@@ -17,4 +21,6 @@ QString DialogResultText(const QStringList& paths);
 // "Add TGA File(s)": shows the multi-select dialog and appends the picked files in the
 // order picked. One file is added as the dialog gave it; several are joined to their
 // folder and cleaned. A selection too long for the dialog adds nothing and says so.
-void AddPickedFiles(Ui& ui, const QString& appTitle, FileList& list);
+void AddPickedFiles(common::Ui& ui, const QString& appTitle, common::FileList& list);
+
+} // namespace tarnwick::filelist

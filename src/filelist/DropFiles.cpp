@@ -10,6 +10,10 @@
 #include <QMimeData>
 #include <QUrl>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
+
 QStringList DroppedPaths(const QMimeData& data) {
     QStringList paths;
     if (!data.hasUrls())
@@ -39,3 +43,5 @@ void AddDroppedPaths(Ui& ui, const QStringList& paths, FileList& list) {
         AddFolderFiles(folders, QStringLiteral("*.*"), list);
     }
 }
+
+} // namespace tarnwick::filelist

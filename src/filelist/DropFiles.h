@@ -2,9 +2,13 @@
 
 #include <QStringList>
 
-class FileList;
 class QMimeData;
+namespace tarnwick::common {
+class FileList;
 class Ui;
+} // namespace tarnwick::common
+
+namespace tarnwick::filelist {
 
 // The local files and folders that drop data carries, in the order the drag source put
 // them; empty when it carries none (text, web links), which refuses the drop.
@@ -16,4 +20,6 @@ bool IsDroppedFolder(const QString& path);
 // Appends what the dropped paths yield, strictly in their order: a file as it is, a
 // folder as every file of its tree that passes the scan's filters, whatever its
 // extension.
-void AddDroppedPaths(Ui& ui, const QStringList& paths, FileList& list);
+void AddDroppedPaths(common::Ui& ui, const QStringList& paths, common::FileList& list);
+
+} // namespace tarnwick::filelist

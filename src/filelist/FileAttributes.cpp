@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+namespace tarnwick::filelist {
+
 QString WithoutTrailingSeparators(const QString& path) {
     qsizetype end = path.size();
     while (end > 1 && (path[end - 1] == QLatin1Char('/') || path[end - 1] == QDir::separator()))
@@ -24,3 +26,5 @@ bool IsSkippedFolder(int attributes, bool isDriveRoot) {
 bool IsSkippedFile(int attributes) {
     return attributes == (kAttributeHidden | kAttributeArchive);
 }
+
+} // namespace tarnwick::filelist

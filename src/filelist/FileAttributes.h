@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace tarnwick::filelist {
+
 // File attribute bits as the walk and the file filters test them.
 enum FileAttribute : int {
     kAttributeReadOnly = 1,
@@ -33,3 +35,5 @@ bool IsSkippedFolder(int attributes, bool isDriveRoot);
 
 // A hidden file that is nothing else but a plain file (34) is left out of a scan.
 bool IsSkippedFile(int attributes);
+
+} // namespace tarnwick::filelist

@@ -10,6 +10,10 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
+
 FileListEvents::FileListEvents(QTreeWidget& widget, EditableFileList& list,
                                WindowPointer& windowPointer, AppContext& context)
     : QObject(&widget), widget_(widget), viewport_(widget.viewport()), list_(list),
@@ -77,3 +81,5 @@ bool FileListEvents::viewportEvent(QEvent* event) {
         return false;
     }
 }
+
+} // namespace tarnwick::filelist

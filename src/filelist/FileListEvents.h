@@ -4,10 +4,15 @@
 
 #include <QObject>
 
-struct AppContext;
-class EditableFileList;
 class QTreeWidget;
+namespace tarnwick::common {
 class WindowPointer;
+struct AppContext;
+} // namespace tarnwick::common
+
+namespace tarnwick::filelist {
+
+class EditableFileList;
 
 // Wires the main window's list to its editing and filling: Delete key and double-click
 // remove the selected item, a held button drags items into another order, and local
@@ -15,8 +20,8 @@ class WindowPointer;
 class FileListEvents : public QObject {
     Q_OBJECT
 public:
-    FileListEvents(QTreeWidget& widget, EditableFileList& list, WindowPointer& windowPointer,
-                   AppContext& context);
+    FileListEvents(QTreeWidget& widget, EditableFileList& list,
+                   common::WindowPointer& windowPointer, common::AppContext& context);
 
     ListDragMove& dragMove() { return dragMove_; }
 
@@ -31,7 +36,9 @@ private:
     // are told apart without calling into the list.
     QObject* viewport_;
     EditableFileList& list_;
-    WindowPointer& windowPointer_;
-    AppContext& context_;
+    common::WindowPointer& windowPointer_;
+    common::AppContext& context_;
     ListDragMove dragMove_;
 };
+
+} // namespace tarnwick::filelist

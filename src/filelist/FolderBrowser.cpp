@@ -5,6 +5,10 @@
 
 #include <QDir>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
+
 QString BrowseForFolder(Ui& ui, QWidget* owner, const QString& title, const QString& start) {
     QString folder = ui.browseForFolder(owner, title, start);
     const auto endsInSeparator = [&] {
@@ -14,3 +18,5 @@ QString BrowseForFolder(Ui& ui, QWidget* owner, const QString& title, const QStr
         folder.chop(1);
     return folder;
 }
+
+} // namespace tarnwick::filelist

@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
+
 bool IsExistingFile(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
@@ -65,3 +69,5 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
     }
     return names;
 }
+
+} // namespace tarnwick::filelist

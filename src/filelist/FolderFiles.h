@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tarnwick::filelist {
+
 // True when the path names an existing regular file (directly or through a link); false
 // for a folder, a missing path, a device, socket or pipe, and the empty text. Never
 // fails.
@@ -18,3 +20,5 @@ bool MatchesWildcard(const QString& name, const QString& pattern);
 // that match `pattern`, hidden ones included and folders never, in name order; each one
 // is an existing file. Empty when none qualifies or the folder cannot be read.
 QStringList ListFolderFiles(const QString& folder, const QString& pattern);
+
+} // namespace tarnwick::filelist

@@ -18,6 +18,10 @@
 #include <QElapsedTimer>
 #include <chrono>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
+
 namespace {
 constexpr std::chrono::milliseconds kEventInterval{25};
 const QString kPrompt =
@@ -91,3 +95,5 @@ void AddAllFilesInFolder(Ui& ui, const QString& appTitle, QWidget* owner, FileLi
               [&] { AddFolderFiles(folders, ExtensionPattern(extension), list); });
     trap.step(step::addFolder::defaultPointer, [&] { setWindowPointer(kPointerDefault); });
 }
+
+} // namespace tarnwick::filelist

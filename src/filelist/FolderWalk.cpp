@@ -13,6 +13,10 @@
 #include <QFileInfo>
 #include <algorithm>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
+
 namespace {
 constexpr qsizetype kMaxPathLength = 260;
 
@@ -125,3 +129,5 @@ void WalkSubFolders(Ui& ui, QStringList& folders, bool recurse, const SubFolderL
         });
     }
 }
+
+} // namespace tarnwick::filelist

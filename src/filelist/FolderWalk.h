@@ -6,7 +6,11 @@
 #include <QStringList>
 #include <functional>
 
+namespace tarnwick::common {
 class Ui;
+} // namespace tarnwick::common
+
+namespace tarnwick::filelist {
 
 inline constexpr int kErrorPermissionDenied = 70;
 inline constexpr int kErrorPathNotFound = 76;
@@ -50,6 +54,8 @@ bool IsWalkableName(const QString& name);
 // back to a folder on its own way down is not followed. Window events are pumped as it
 // goes and it returns at once when the program quits. Unexpected failures are reported
 // under the walk's own location text and the walk goes on.
-void WalkSubFolders(Ui& ui, QStringList& folders, bool recurse,
+void WalkSubFolders(common::Ui& ui, QStringList& folders, bool recurse,
                     const SubFolderLister& lister = ListSubFolders,
                     const AttributeReader& attributes = FileAttributes);
+
+} // namespace tarnwick::filelist

@@ -8,6 +8,10 @@
 #include <QCursor>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
+
 ListDragMove::ListDragMove(QTreeWidget& list, WindowPointer& windowPointer, QString programFolder)
     : cursorPosition([] { return QCursor::pos(); }), list_(list), windowPointer_(windowPointer),
       dragPicture_(JoinPath(programFolder, QStringLiteral("drag.ico"))) {}
@@ -62,3 +66,5 @@ void ListDragMove::buttonReleased() {
     dragging_ = false;
     list_.setCursor(Qt::ArrowCursor);
 }
+
+} // namespace tarnwick::filelist

@@ -7,7 +7,11 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+namespace tarnwick::common {
 class WindowPointer;
+} // namespace tarnwick::common
+
+namespace tarnwick::filelist {
 
 // Reordering the list by dragging an item: while the button is held, the dragged item's
 // text and the text of the item under the pointer change places (a swap, not a shift),
@@ -15,7 +19,7 @@ class WindowPointer;
 // so an item never passes a duplicate of itself.
 class ListDragMove {
 public:
-    ListDragMove(QTreeWidget& list, WindowPointer& windowPointer, QString programFolder);
+    ListDragMove(QTreeWidget& list, common::WindowPointer& windowPointer, QString programFolder);
 
     void buttonPressed();
     // An item was pressed: the list shows the drag picture and the selected item is the
@@ -35,9 +39,11 @@ public:
 
 private:
     QTreeWidget& list_;
-    WindowPointer& windowPointer_;
+    common::WindowPointer& windowPointer_;
     QString dragPicture_;
     bool dragging_ = false;
     // A persistent index forgets an item that is removed meanwhile.
     QPersistentModelIndex dragged_;
 };
+
+} // namespace tarnwick::filelist

@@ -5,6 +5,10 @@
 #include "common/Pointer.h"
 #include "common/StepNumbers.h"
 
+using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
+
 bool ListContains(const FileList& list, const QString& text) {
     for (int i = 1; i <= list.count(); ++i) {
         if (list.itemText(i) == text)
@@ -37,3 +41,5 @@ int DragScrollTarget(int screenRow, int index, int count) {
         return index < count ? index + 1 : 0;
     return 0;
 }
+
+} // namespace tarnwick::filelist

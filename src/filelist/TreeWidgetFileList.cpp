@@ -2,6 +2,8 @@
 
 #include <QTreeWidget>
 
+namespace tarnwick::filelist {
+
 int TreeWidgetFileList::count() const {
     return widget_.topLevelItemCount();
 }
@@ -29,3 +31,5 @@ int TreeWidgetFileList::selectedIndex() const {
     const QList<QTreeWidgetItem*> selected = widget_.selectedItems();
     return selected.isEmpty() ? 0 : widget_.indexOfTopLevelItem(selected.first()) + 1;
 }
+
+} // namespace tarnwick::filelist

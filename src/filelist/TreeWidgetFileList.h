@@ -4,6 +4,8 @@
 
 class QTreeWidget;
 
+namespace tarnwick::filelist {
+
 // The file list held by a one-column tree widget in report view.
 class TreeWidgetFileList final : public EditableFileList {
 public:
@@ -19,3 +21,5 @@ public:
 private:
     QTreeWidget& widget_;
 };
+
+} // namespace tarnwick::filelist

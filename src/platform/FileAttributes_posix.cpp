@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+namespace tarnwick::filelist {
+
 int FileAttributes(const QString& path) {
     if (path.isEmpty())
         return 0;
@@ -21,3 +23,5 @@ int FileAttributes(const QString& path) {
         attributes |= kAttributeReparsePoint;
     return attributes;
 }
+
+} // namespace tarnwick::filelist

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <windows.h>
 
+namespace tarnwick::filelist {
+
 int FileAttributes(const QString& path) {
     if (path.isEmpty())
         return 0;
@@ -12,3 +14,5 @@ int FileAttributes(const QString& path) {
     const DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(native.utf16()));
     return attributes == INVALID_FILE_ATTRIBUTES ? 0 : static_cast<int>(attributes);
 }
+
+} // namespace tarnwick::filelist

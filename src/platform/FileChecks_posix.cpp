@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::platform {
+
 // A look that does not follow links answers "a file" and "not a link" at once, where
 // QFileInfo takes a look of each kind.
 bool IsOrdinaryFileItself(const QString& path) {
@@ -32,3 +36,5 @@ QString WhyNotWritable(const QString& path) {
         return SystemText(errno);
     return QString();
 }
+
+} // namespace tarnwick::platform

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <cerrno>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::platform {
+
 bool IsOrdinaryFileItself(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && !info.isSymLink() && !info.isJunction();
@@ -19,3 +23,5 @@ bool OpensForReading(const QString& path) {
 QString WhyNotWritable(const QString& path) {
     return QFileInfo(path).isWritable() ? QString() : SystemText(EACCES);
 }
+
+} // namespace tarnwick::platform

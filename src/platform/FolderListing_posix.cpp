@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tarnwick::batch {
+
 namespace {
 
 FolderEntry::Kind kindOfMode(mode_t mode) {
@@ -141,7 +143,7 @@ void OpenFolder::removeLeftover(const char* name, long maker) const {
         return;
     const qint64 written =
         static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
-    if (ProcessIsGone(maker, QDateTime::fromMSecsSinceEpoch(written)))
+    if (common::ProcessIsGone(maker, QDateTime::fromMSecsSinceEpoch(written)))
         ::unlinkat(fd, name, 0);
 }
 
@@ -190,3 +192,5 @@ int MakeFolders(const std::string& path) {
 std::string ErrorText(int error) {
     return std::strerror(error);
 }
+
+} // namespace tarnwick::batch

@@ -7,6 +7,8 @@
 #include <cwchar>
 #include <windows.h>
 
+namespace tarnwick::batch {
+
 // Paths are UTF-8, as the walk's bytes are elsewhere; the system takes them as UTF-16.
 namespace {
 
@@ -212,7 +214,7 @@ void OpenFolder::removeLeftover(const char* name, long maker) const {
     const qint64 ticks = static_cast<qint64>((quint64{data.ftLastWriteTime.dwHighDateTime} << 32) |
                                              data.ftLastWriteTime.dwLowDateTime) -
                          116'444'736'000'000'000;
-    if (ProcessIsGone(maker, QDateTime::fromMSecsSinceEpoch(ticks / 10'000)))
+    if (common::ProcessIsGone(maker, QDateTime::fromMSecsSinceEpoch(ticks / 10'000)))
         DeleteFileW(path.c_str());
 }
 
@@ -285,3 +287,5 @@ int MakeFolders(const std::string& path) {
 std::string ErrorText(int error) {
     return std::strerror(error);
 }
+
+} // namespace tarnwick::batch

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tarnwick::common {
+
 namespace {
 // When the process started, on the system clock: its start in clock ticks after boot
 // (/proc/PID/stat, the 22nd field) and the boot time (/proc/stat). Invalid where the
@@ -75,3 +77,5 @@ bool IsOwnPrivateFolder(const QString& path) {
     return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
            info.st_uid == geteuid() && (info.st_mode & 07777) == 0700;
 }
+
+} // namespace tarnwick::common

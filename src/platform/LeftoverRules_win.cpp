@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <windows.h>
 
+namespace tarnwick::common {
+
 bool ProcessIsGone(qint64 pid, const QDateTime& lastWritten) {
     if (pid <= 0 || pid == QCoreApplication::applicationPid())
         return false;
@@ -45,3 +47,5 @@ bool IsOwnPrivateFolder(const QString& path) {
     const QFileInfo info(path);
     return info.isDir() && !info.isSymLink() && !info.isJunction();
 }
+
+} // namespace tarnwick::common

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <stdio.h>
 
+namespace tarnwick::batch {
+
 PathList::~PathList() {
     std::free(line_);
     if (ownsFile_ && file_ != nullptr)
@@ -43,3 +45,5 @@ bool PathList::next(QByteArray& path) {
         return true;
     }
 }
+
+} // namespace tarnwick::batch

@@ -7,6 +7,8 @@
 #include <io.h>
 #include <windows.h>
 
+namespace tarnwick::batch {
+
 PathList::~PathList() {
     std::free(line_);
     if (ownsFile_ && file_ != nullptr)
@@ -67,3 +69,5 @@ bool PathList::next(QByteArray& path) {
             return false;
     }
 }
+
+} // namespace tarnwick::batch

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace tarnwick::platform {
+
 // True unless the folder's file system refuses to run programs (mounted "noexec"); always
 // on Windows, which has no such refusal.
 bool FolderAllowsPrograms(const QString& folder);
@@ -26,3 +28,5 @@ public:
 private:
     int file_ = -1;
 };
+
+} // namespace tarnwick::platform

@@ -14,6 +14,10 @@
 #endif
 #endif
 
+using namespace tarnwick::common;
+
+namespace tarnwick::platform {
+
 bool FolderAllowsPrograms(const QString& folder) {
     struct statvfs info {};
     if (statvfs(QFile::encodeName(folder).constData(), &info) != 0)
@@ -65,3 +69,5 @@ void MemoryProgram::release() {
         close(file_);
     file_ = -1;
 }
+
+} // namespace tarnwick::platform

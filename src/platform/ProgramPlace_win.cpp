@@ -3,6 +3,10 @@
 
 #include <cerrno>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::platform {
+
 // Windows runs programs from any folder it lets one write into.
 bool FolderAllowsPrograms(const QString&) {
     return true;
@@ -14,3 +18,5 @@ QString MemoryProgram::place(const QByteArray&, QString& reason) {
 }
 
 void MemoryProgram::release() {}
+
+} // namespace tarnwick::platform

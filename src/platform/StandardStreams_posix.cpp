@@ -4,6 +4,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+namespace tarnwick::batch {
+
 ClosedStandardStreams ClaimStandardDescriptors() {
     bool closed[3] = {false, false, false};
     for (int fd = 0; fd < 3; ++fd) {
@@ -41,3 +43,5 @@ std::FILE* CountingNullStream(std::uint64_t& written) {
     functions.write = countWrite;
     return ::fopencookie(&written, "w", functions);
 }
+
+} // namespace tarnwick::batch

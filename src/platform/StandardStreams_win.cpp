@@ -4,6 +4,8 @@
 #include <io.h>
 #include <windows.h>
 
+namespace tarnwick::batch {
+
 ClosedStandardStreams ClaimStandardDescriptors() {
     bool closed[3] = {false, false, false};
     for (int fd = 0; fd < 3; ++fd) {
@@ -41,3 +43,5 @@ int TerminalColumns(int fd) {
 std::FILE* CountingNullStream(std::uint64_t&) {
     return nullptr;
 }
+
+} // namespace tarnwick::batch

@@ -1,3 +1,7 @@
 #include "platform/StartedWindow.h"
 
+namespace tarnwick::platform {
+
 void ShowStartedWindowAs(QProcess&, int) {}
+
+} // namespace tarnwick::platform

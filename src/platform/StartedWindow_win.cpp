@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <windows.h>
 
+namespace tarnwick::platform {
+
 void ShowStartedWindowAs(QProcess& process, int windowStyle) {
     process.setCreateProcessArgumentsModifier(
         [windowStyle](QProcess::CreateProcessArguments* args) {
@@ -10,3 +12,5 @@ void ShowStartedWindowAs(QProcess& process, int windowStyle) {
             args->startupInfo->wShowWindow = static_cast<WORD>(windowStyle);
         });
 }
+
+} // namespace tarnwick::platform

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <unistd.h>
 
+namespace tarnwick::batch {
+
 namespace {
 extern "C" void raiseStopFlag(int sig) {
     // A second request from the user means now: whatever is in flight is abandoned, and
@@ -29,3 +31,5 @@ void InstallStopHandlers() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
         ::sigaction(sig, &action, nullptr);
 }
+
+} // namespace tarnwick::batch

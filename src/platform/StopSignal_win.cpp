@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace tarnwick::batch {
+
 namespace {
 // Runs on a thread of its own that the system starts for the console event.
 BOOL WINAPI raiseStopFlag(DWORD event) {
@@ -26,3 +28,5 @@ void AbandonRunNow() {
 void InstallStopHandlers() {
     SetConsoleCtrlHandler(raiseStopFlag, TRUE);
 }
+
+} // namespace tarnwick::batch

@@ -6,6 +6,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::filelist {
+
 // By the folder's bytes: a name Qt's listing could not spell would otherwise be lost.
 SubFolderListing ReadSubFolders(const QString& folder) {
     SubFolderListing listing;
@@ -48,3 +52,5 @@ SubFolderListing ReadSubFolders(const QString& folder) {
     closedir(dir);
     return listing;
 }
+
+} // namespace tarnwick::filelist

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace tarnwick::filelist {
+
 // Windows names are Unicode already: Qt's listing loses none of them.
 SubFolderListing ReadSubFolders(const QString& folder) {
     SubFolderListing listing;
@@ -20,3 +22,5 @@ SubFolderListing ReadSubFolders(const QString& folder) {
     listing.names = QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::System);
     return listing;
 }
+
+} // namespace tarnwick::filelist

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tarnwick::common {
+
 namespace {
 [[noreturn]] void FailFolder(const QString& path, const QString& cause) {
     throw ApplicationError(QStringLiteral("Cannot save into \"%1\": %2").arg(path, cause));
@@ -98,3 +100,5 @@ void TargetFolder::syncEntries() {
     if (fsync(static_cast<int>(handle_)) != 0 && errno != EINVAL)
         FailFolder(path_, SystemText(errno));
 }
+
+} // namespace tarnwick::common

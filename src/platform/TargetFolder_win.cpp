@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <windows.h>
 
+namespace tarnwick::common {
+
 namespace {
 [[noreturn]] void FailFolder(const QString& path, const QString& cause) {
     throw ApplicationError(QStringLiteral("Cannot save into \"%1\": %2").arg(path, cause));
@@ -105,3 +107,5 @@ void TargetFolder::syncContents() {
 // A folder's entries reach the disk with the volume's metadata; Windows has no call for a
 // folder's own.
 void TargetFolder::syncEntries() {}
+
+} // namespace tarnwick::common

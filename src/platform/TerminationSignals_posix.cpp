@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tarnwick::common {
+
 namespace {
 constexpr std::array kSignals{SIGTERM, SIGHUP, SIGINT};
 int wakeUp[2] = {-1, -1};
@@ -54,3 +56,5 @@ void TerminationSignals::drain() {
     if (any && onSignal_)
         onSignal_();
 }
+
+} // namespace tarnwick::common

@@ -5,6 +5,8 @@
 #include <memory>
 #include <windows.h>
 
+namespace tarnwick::common {
+
 // Windows asks a program to end in two ways that a close by the user does not cover: the
 // console's events (Ctrl+C, its window closed, a logoff) when it has a console, and the
 // session's end (WM_QUERYENDSESSION, then WM_ENDSESSION). `taskkill` without /F arrives
@@ -70,3 +72,5 @@ void TerminationSignals::drain() {
     if (onSignal_)
         onSignal_();
 }
+
+} // namespace tarnwick::common

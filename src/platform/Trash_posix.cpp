@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tarnwick::common {
+
 // The freedesktop.org trash, written out rather than left to QFile::moveToTrash: where
 // no trash folder can be made, Qt 6.4 puts the file into "files" below the current
 // folder instead of failing, and a user's file must never land somewhere unknown.
@@ -146,3 +148,5 @@ QString MoveToTrash(const QString& path) {
     }
     return SystemText(EEXIST);
 }
+
+} // namespace tarnwick::common

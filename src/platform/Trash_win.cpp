@@ -2,7 +2,11 @@
 
 #include <QFile>
 
+namespace tarnwick::common {
+
 QString MoveToTrash(const QString& path) {
     QFile file(path);
     return file.moveToTrash() ? QString() : file.errorString();
 }
+
+} // namespace tarnwick::common

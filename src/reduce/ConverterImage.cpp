@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QResource>
 
+using namespace tarnwick::common;
+
 // Q_INIT_RESOURCE names a global function; it must be used outside any namespace.
 static void registerConverterResource() {
     static const bool registered = [] {
@@ -14,6 +16,8 @@ static void registerConverterResource() {
     }();
     (void)registered;
 }
+
+namespace tarnwick::reduce {
 
 QString ConverterFileName() {
 #ifdef Q_OS_WIN
@@ -36,3 +40,5 @@ void PlaceConverter(const QByteArray& image, const QString& path) {
     if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw ApplicationError(QStringLiteral("Cannot make the converter executable"));
 }
+
+} // namespace tarnwick::reduce

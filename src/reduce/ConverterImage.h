@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace tarnwick::reduce {
+
 // The file name the converter gets when it is placed for a run.
 QString ConverterFileName();
 
@@ -13,3 +15,5 @@ QByteArray LoadConverterImage();
 // Writes the converter image to `path`, which must not exist yet, and makes it
 // executable. Failures raise ApplicationError.
 void PlaceConverter(const QByteArray& image, const QString& path);
+
+} // namespace tarnwick::reduce

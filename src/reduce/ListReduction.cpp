@@ -25,6 +25,11 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tarnwick::common;
+using namespace tarnwick::platform;
+
+namespace tarnwick::reduce {
+
 QStringList ConverterArguments(const QString& working, const QString& input) {
     return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-o"), working, input};
 }
@@ -151,3 +156,5 @@ std::optional<RunResults> ReduceList(ListReductionHost& host) {
     // whoever shows windows.
     return results;
 }
+
+} // namespace tarnwick::reduce

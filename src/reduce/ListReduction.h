@@ -8,10 +8,15 @@
 #include <functional>
 #include <optional>
 
+namespace tarnwick::common {
 class FileList;
-class ProcessStarter;
 class ProgressDisplay;
 class Ui;
+} // namespace tarnwick::common
+
+namespace tarnwick::reduce {
+
+class ProcessStarter;
 
 // The converter's command line for one file: compression 1 (run-length encoding) into
 // the working file. The input comes last, so a name that begins with "-" is still a name.
@@ -22,10 +27,10 @@ bool IsNormalFile(const QString& path);
 
 // Everything a batch run reads and writes, so the run can be driven without windows.
 struct ListReductionHost {
-    Ui& ui;
+    common::Ui& ui;
     QString appTitle;
-    FileList& inputs;
-    ProgressDisplay& progress;
+    common::FileList& inputs;
+    common::ProgressDisplay& progress;
     std::function<void(int)> setMainPointer;
     ProcessStarter& starter;
     std::function<QByteArray()> converterImage;
@@ -37,3 +42,5 @@ struct ListReductionHost {
 // error trap; a failing step is reported and the run goes on with the next one. An
 // empty list is only reported, and there are no results to show.
 std::optional<RunResults> ReduceList(ListReductionHost& host);
+
+} // namespace tarnwick::reduce

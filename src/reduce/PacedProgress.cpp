@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::reduce {
+
 PacedProgress::PacedProgress(ProgressDisplay& shown, int intervalMs)
     : shown_(shown), intervalMs_(intervalMs), caption_(shown.caption()),
       position_(shown.position()) {
@@ -40,3 +44,5 @@ void PacedProgress::flush() {
         shown_.setPosition(position_);
     sincePush_.start();
 }
+
+} // namespace tarnwick::reduce

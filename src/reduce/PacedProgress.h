@@ -6,15 +6,17 @@
 #include <QObject>
 #include <QTimer>
 
+namespace tarnwick::reduce {
+
 // Stands between a long run and the bar the user sees. The run's captions and positions
 // are kept at once, exactly as given, but passed on to the bar at most once per interval
 // (the latest one wins). A batch of small files changes the caption every millisecond or
 // two, and painting each change would cost more than the files themselves; nobody can
 // read captions at that pace anyway.
-class PacedProgress final : public QObject, public ProgressDisplay {
+class PacedProgress final : public QObject, public common::ProgressDisplay {
     Q_OBJECT
 public:
-    PacedProgress(ProgressDisplay& shown, int intervalMs);
+    PacedProgress(common::ProgressDisplay& shown, int intervalMs);
 
     QString caption() const override { return caption_; }
     void setCaption(const QString& caption) override;
@@ -27,10 +29,12 @@ public:
 private:
     void schedule();
 
-    ProgressDisplay& shown_;
+    common::ProgressDisplay& shown_;
     int intervalMs_;
     QString caption_;
     double position_;
     QElapsedTimer sincePush_;
     QTimer timer_;
 };
+
+} // namespace tarnwick::reduce

@@ -5,6 +5,11 @@
 #include "common/Paths.h"
 #include "reduce/ConverterImage.h"
 
+using namespace tarnwick::common;
+using namespace tarnwick::platform;
+
+namespace tarnwick::reduce {
+
 PlacedConverter::~PlacedConverter() {
     remove();
 }
@@ -38,3 +43,5 @@ void PlacedConverter::remove() {
     }
     program_.clear();
 }
+
+} // namespace tarnwick::reduce

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace tarnwick::reduce {
+
 // The converter, put where it can run for the length of one batch run. Normally that is
 // the run's private folder. Where the temporary folder is mounted "noexec", it is an
 // anonymous in-memory file instead, started through /proc and gone with this object; the
@@ -30,5 +32,7 @@ public:
 
 private:
     QString program_;
-    MemoryProgram memory_;
+    platform::MemoryProgram memory_;
 };
+
+} // namespace tarnwick::reduce

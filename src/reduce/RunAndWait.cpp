@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <cmath>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::reduce {
+
 int EffectiveWindowStyle(std::optional<int> windowStyle) {
     if (!windowStyle || *windowStyle < 0 || *windowStyle > 6)
         return 6;
@@ -82,3 +86,5 @@ int RunAndWait(const QString& program, const QStringList& arguments, std::option
     }
     return exitCode;
 }
+
+} // namespace tarnwick::reduce

@@ -5,7 +5,11 @@
 #include <memory>
 #include <optional>
 
+namespace tarnwick::common {
 class ProgressDisplay;
+} // namespace tarnwick::common
+
+namespace tarnwick::reduce {
 
 // A started process as the wait sees it.
 class ChildProcess {
@@ -66,5 +70,8 @@ std::optional<double> CreepPosition(int ticksPast50, int startPosition, int file
 // and the call returns. With `errorLine`, the last line the program wrote to its error
 // output (the converter's one-line reason for a file it could not reduce).
 int RunAndWait(const QString& program, const QStringList& arguments, std::optional<int> windowStyle,
-               ProgressDisplay* bar, const QString& baseCaption, int startPosition, int fileCount,
-               ProcessStarter& starter = SystemProcessStarter(), QString* errorLine = nullptr);
+               common::ProgressDisplay* bar, const QString& baseCaption, int startPosition,
+               int fileCount, ProcessStarter& starter = SystemProcessStarter(),
+               QString* errorLine = nullptr);
+
+} // namespace tarnwick::reduce

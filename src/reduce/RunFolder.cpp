@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <cstdlib>
 
+namespace tarnwick::reduce {
+
 namespace {
 // The run folders alive now. A program that ends through exit() without unwinding (Qt
 // does so when the connection to the display is lost) removes them on the way out, as
@@ -47,3 +49,5 @@ QString RunFolder::errorString() const {
 RunFolder::~RunFolder() {
     LiveFolders().removeOne(dir_.path());
 }
+
+} // namespace tarnwick::reduce

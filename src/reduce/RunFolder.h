@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace tarnwick::reduce {
+
 // A private folder for one batch run inside the temporary folder, readable and writable
 // by its owner only. The converter and the run's working files live in it, so nobody
 // else can plant a program the run would start or a file the run would take for its
@@ -27,3 +29,5 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+} // namespace tarnwick::reduce

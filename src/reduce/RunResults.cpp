@@ -2,6 +2,8 @@
 
 #include "reduce/RunFolder.h"
 
+namespace tarnwick::reduce {
+
 RunResults::RunResults() = default;
 RunResults::RunResults(std::unique_ptr<RunFolder> folder) : folder_(std::move(folder)) {}
 RunResults::RunResults(RunResults&&) noexcept = default;
@@ -33,3 +35,5 @@ void RunResults::keepFolder(std::unique_ptr<RunFolder> folder) {
 void RunResults::removeFolder() {
     folder_.reset();
 }
+
+} // namespace tarnwick::reduce

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+namespace tarnwick::reduce {
+
 class RunFolder;
 
 // One listed file as a run left it.
@@ -52,3 +54,5 @@ public:
 private:
     std::unique_ptr<RunFolder> folder_;
 };
+
+} // namespace tarnwick::reduce

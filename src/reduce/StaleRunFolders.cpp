@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+using namespace tarnwick::common;
+
+namespace tarnwick::reduce {
+
 QString RunFolderPrefix(qint64 pid) {
     return QStringLiteral("tarnwick-run-%1-%2-").arg(MachineTag()).arg(pid);
 }
@@ -35,3 +39,5 @@ void RemoveStaleRunFolders(const QString& folder) {
             QDir(path).removeRecursively();
     }
 }
+
+} // namespace tarnwick::reduce

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace tarnwick::reduce {
+
 // The start of the name of a run's private folder for process `pid` on this machine:
 // "tarnwick-run-", a tag of this machine, "-", the process id and "-". A random part
 // follows. The process id is how a later start tells a folder left by a program that was
@@ -18,3 +20,5 @@ QString RunFolderTemplate(const QString& folder);
 // without the sticky bit, where an entry could be swapped for a link under our feet.
 // Everything else is left as it is; nothing is reported.
 void RemoveStaleRunFolders(const QString& folder);
+
+} // namespace tarnwick::reduce

@@ -5,6 +5,10 @@
 #include <QProcess>
 #include <cerrno>
 
+using namespace tarnwick::platform;
+
+namespace tarnwick::reduce {
+
 namespace {
 class QtChildProcess final : public ChildProcess {
 public:
@@ -70,3 +74,5 @@ ProcessStarter& SystemProcessStarter() {
     static QtProcessStarter starter;
     return starter;
 }
+
+} // namespace tarnwick::reduce

@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+namespace tarnwick::reduce {
+
 QString WorkingExtension(const QString& inputPath) {
     return inputPath.mid(inputPath.lastIndexOf(QLatin1Char('.')) + 1);
 }
@@ -18,3 +20,5 @@ int RandomWorkingDigit() {
     // the same name for a whole second; one well-seeded generator does not.
     return static_cast<int>(QRandomGenerator::global()->bounded(1, 10));
 }
+
+} // namespace tarnwick::reduce

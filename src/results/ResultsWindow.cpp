@@ -6,6 +6,7 @@
 #include "common/ErrorTrap.h"
 #include "common/FileHelpers.h"
 #include "common/FileSizes.h"
+#include "common/FlowState.h"
 #include "common/LocationTexts.h"
 #include "common/Paths.h"
 #include "common/ProgramIcon.h"
@@ -27,6 +28,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+using namespace tarnwick::reduce;
+
+namespace tarnwick::results {
+
 namespace {
 const QString kFailToReduce = QStringLiteral("Fail to reduce");
 const QString kOutputFolderKey = QStringLiteral("Output Folder");
@@ -39,10 +45,10 @@ void setColumn(QTreeWidget& list, int column, const QString& header) {
 }
 } // namespace
 
-ResultsWindow::ResultsWindow(AppContext& context, QWidget* parent)
+ResultsWindow::ResultsWindow(AppContext& context, FlowState& state, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      context_(context), pointer_(*this) {
+      context_(context), state_(state), pointer_(*this) {
     setFixedSize(Twips(8040), Twips(4740));
     setFont(ArialBold(9));
     setMouseTracking(true);
@@ -77,6 +83,9 @@ ResultsWindow::ResultsWindow(AppContext& context, QWidget* parent)
     connect(saveButton_, &QPushButton::clicked, this, &ResultsWindow::onSave);
     connect(browseButton_, &QPushButton::clicked, this, &ResultsWindow::onBrowseOutputFolder);
     connect(backButton_, &QPushButton::clicked, this, &ResultsWindow::onBack);
+    // "< Back" and closing that arrive while a save pumps events come back when it ends.
+    connect(&state_, &FlowState::goBackAfterSave, this, &ResultsWindow::onBack);
+    connect(&state_, &FlowState::closeResultsAfterSave, this, &QWidget::close);
 }
 
 ResultsWindow::~ResultsWindow() = default;
@@ -142,22 +151,10 @@ void ResultsWindow::onOutputFolderChanged() {
 }
 
 void ResultsWindow::onSave() {
-    // One save at a time: a second click while saving pumps events is dropped.
-    if (saving_)
-        return;
-    saving_ = true;
     // The folder is taken once, so typing in the field during a long save cannot send
     // half of the copies elsewhere.
-    SaveResults(context_.ui, context_.appTitle, outputFolderEdit_->text(), run_);
-    saving_ = false;
-    if (closePending_) {
-        closePending_ = false;
-        backPending_ = false;
-        close();
-    } else if (backPending_) {
-        backPending_ = false;
-        onBack();
-    }
+    state_.save(
+        [&] { SaveResults(context_.ui, context_.appTitle, outputFolderEdit_->text(), run_); });
 }
 
 void ResultsWindow::onBrowseOutputFolder() {
@@ -187,10 +184,8 @@ void ResultsWindow::onBrowseOutputFolder() {
 }
 
 void ResultsWindow::onBack() {
-    if (saving_) {
-        backPending_ = true;
+    if (!state_.mayGoBackNow())
         return;
-    }
     ErrorTrap trap(context_.ui, location::kBack);
     deleteWorkingFiles(
         trap, {step::back::countRows, step::back::deleteWorkingFile, step::back::removeRunFolder});
@@ -229,9 +224,8 @@ void ResultsWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ResultsWindow::closeEvent(QCloseEvent* event) {
-    if (saving_) {
+    if (!state_.mayCloseResultsNow()) {
         // The save is in the middle of its rows; the window closes when it is done.
-        closePending_ = true;
         event->ignore();
         return;
     }
@@ -239,3 +233,5 @@ void ResultsWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     RequestQuit();
 }
+
+} // namespace tarnwick::results

@@ -8,30 +8,36 @@
 #include <QWidget>
 #include <memory>
 
-class ErrorTrap;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+namespace tarnwick::common {
+class ErrorTrap;
+class FlowState;
+} // namespace tarnwick::common
+
+namespace tarnwick::results {
 
 // The results window: one row per file of the last run with its sizes before and after,
 // the output folder, and the ways out ("Save Results", "< Back", closing). It is created
 // by the first run and afterwards only hidden and shown. It never sees the main window:
-// going back is a signal the application connects.
+// going back is a signal the application connects. Whether it may save or be left now
+// is for the flow's state to say.
 class ResultsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ResultsWindow(AppContext& context, QWidget* parent = nullptr);
+    ResultsWindow(common::AppContext& context, common::FlowState& state, QWidget* parent = nullptr);
     ~ResultsWindow() override;
 
     // The load steps; a failing step is reported and the next one runs.
     void load();
 
-    WindowPointer& pointer() { return pointer_; }
+    common::WindowPointer& pointer() { return pointer_; }
     // Shows the rows of a finished run and keeps it: its working files are what
     // "Save Results" copies, and they go when the window is left.
-    void showRun(RunResults results);
-    const RunResults& run() const { return run_; }
+    void showRun(reduce::RunResults results);
+    const reduce::RunResults& run() const { return run_; }
     // The run's private folder, or the empty text when no run has kept one.
     QString runFolderPath() const { return run_.folderPath(); }
 
@@ -48,8 +54,6 @@ public:
     void onBack();
     // The close request: deletes the working files; never refuses.
     void cleanUpOnClose();
-
-    bool saving() const { return saving_; }
 
 signals:
     // "< Back" has cleaned up and asks for the main window.
@@ -68,18 +72,17 @@ private:
         int deleteWorkingFile;
         int removeRunFolder;
     };
-    void deleteWorkingFiles(ErrorTrap& trap, const CleanUpSteps& steps);
-    AppContext& context_;
+    void deleteWorkingFiles(common::ErrorTrap& trap, const CleanUpSteps& steps);
+    common::AppContext& context_;
+    common::FlowState& state_;
     QTreeWidget* resultList_;
     QGroupBox* outputFolderFrame_; // "Save File(s) To This Folder"
     QLineEdit* outputFolderEdit_;
     QPushButton* browseButton_; // "..."
     QPushButton* backButton_;
     QPushButton* saveButton_;
-    WindowPointer pointer_;
-    RunResults run_;
-    // "< Back" and closing that arrive while a save pumps events wait for its end.
-    bool saving_ = false;
-    bool backPending_ = false;
-    bool closePending_ = false;
+    common::WindowPointer pointer_;
+    reduce::RunResults run_;
 };
+
+} // namespace tarnwick::results

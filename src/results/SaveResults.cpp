@@ -20,6 +20,11 @@
 #include <optional>
 #include <vector>
 
+using namespace tarnwick::common;
+using namespace tarnwick::reduce;
+
+namespace tarnwick::results {
+
 namespace {
 // Each staged copy holds a file open until it has its name; the batch is put on disk
 // and named this many at a time, far below any limit of open files.
@@ -261,3 +266,5 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
     }
     trap.step(step::saveResults::done, [&] { ui.message(QStringLiteral("Done."), appTitle); });
 }
+
+} // namespace tarnwick::results

@@ -4,7 +4,11 @@
 
 #include <QString>
 
+namespace tarnwick::common {
 class Ui;
+} // namespace tarnwick::common
+
+namespace tarnwick::results {
 
 // Copies a reduced file to `destination`, moving an older ordinary file there to the
 // trash, as CopyFileSafely does: whole and on disk before it takes the name, or not at all.
@@ -16,5 +20,7 @@ void CopyResultFile(const QString& source, const QString& destination);
 // written again, and all such rows are reported once. "Done." follows. A cause that
 // every later row would meet (the folder gone, read-only, not ours to write, full) ends
 // the save with one report naming the folder and the cause, and no "Done.".
-void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
-                 const RunResults& run);
+void SaveResults(common::Ui& ui, const QString& appTitle, const QString& outputFolder,
+                 const reduce::RunResults& run);
+
+} // namespace tarnwick::results

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace tarnwick::app;
+
 class AppTitleTest : public QObject {
     Q_OBJECT
 private slots:

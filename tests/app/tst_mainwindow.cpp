@@ -14,6 +14,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+using namespace tarnwick::filelist;
+using namespace tarnwick::app;
+
 namespace {
 const QString kLoad = QStringLiteral("in Pellmoor2021/08/31.Form1.Form_Load ");
 

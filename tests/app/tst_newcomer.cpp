@@ -12,6 +12,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+using namespace tarnwick::results;
+using namespace tarnwick::app;
+
 class NewcomerTest : public QObject {
     Q_OBJECT
 private slots:

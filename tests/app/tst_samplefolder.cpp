@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarnwick::common;
+using namespace tarnwick::app;
+
 namespace {
 // Program folder of every row: a "bin" inside a prefix, as after an install.
 const QString kBin = QStringLiteral("/prefix/bin");

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarnwick::common;
+using namespace tarnwick::app;
+
 namespace {
 const QString kQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so "

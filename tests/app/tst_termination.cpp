@@ -22,6 +22,11 @@
 #include <csignal>
 #include <unistd.h>
 
+using namespace tarnwick::common;
+using namespace tarnwick::reduce;
+using namespace tarnwick::results;
+using namespace tarnwick::app;
+
 namespace {
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);

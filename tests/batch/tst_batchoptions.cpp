@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace tarnwick::batch;
+
 // --reformat is the one option whose value may be left out, which Qt's parser does not
 // know: what it means must not leak into other options' values or into paths.
 class TestBatchOptions : public QObject {

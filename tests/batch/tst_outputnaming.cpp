@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace tarnwick::batch;
+
 Q_DECLARE_METATYPE(ReduceMode)
 
 namespace {

@@ -7,6 +7,8 @@
 #include <set>
 #include <thread>
 
+using namespace tarnwick::batch;
+
 namespace {
 ReduceJob Job(int n) {
     return ReduceJob{QByteArray::number(n), QByteArray()};

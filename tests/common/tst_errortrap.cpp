@@ -7,6 +7,8 @@
 #include <QTest>
 #include <stdexcept>
 
+using namespace tarnwick::common;
+
 namespace {
 const QString kLoad = QStringLiteral("in Pellmoor2021/08/31.Form1.Form_Load ");
 const QString kRequest =

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarnwick::common;
+
 namespace {
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #endif
 
+using namespace tarnwick::common;
+
 class FileSizesTest : public QObject {
     Q_OBJECT
 private slots:

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace tarnwick::common;
+
 // The windows take names as text and tarnwick-batch as bytes; both must name a result
 // alike, or a folder reduced by one would not be recognised by the other.
 class NameRulesTest : public QObject {

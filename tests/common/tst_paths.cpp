@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace tarnwick::common;
+
 class PathsTest : public QObject {
     Q_OBJECT
 private slots:

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+using namespace tarnwick::common;
+
 class PumpedWaitTest : public QObject {
     Q_OBJECT
 private slots:

@@ -13,6 +13,8 @@
 #include <optional>
 #include <unistd.h>
 
+using namespace tarnwick::common;
+
 namespace {
 QString FailureOf(const std::function<void()>& body) {
     try {

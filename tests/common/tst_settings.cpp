@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+using namespace tarnwick::common;
+
 namespace {
 quint64 Inode(const QString& path) {
     struct stat info {};

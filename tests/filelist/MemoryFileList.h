@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // A list without a window, for the functions that only append to and read the list.
-class MemoryFileList final : public EditableFileList {
+class MemoryFileList final : public tarnwick::filelist::EditableFileList {
 public:
     int count() const override { return int(items.size()); }
     QString itemText(int index) const override { return items.value(index - 1); }

@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+using namespace tarnwick::common;
+using namespace tarnwick::filelist;
+
 namespace {
 const QString kTooMany = QStringLiteral(
     "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");

@@ -13,6 +13,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+using namespace tarnwick::common;
+using namespace tarnwick::app;
+
 namespace {
 // A main window of its own for each test, loaded and on the (offscreen) screen.
 struct Window {

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <sys/stat.h>
 
+using namespace tarnwick::filelist;
+
 class FolderFilesTest : public QObject {
     Q_OBJECT
 private slots:

@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace tarnwick::common;
+using namespace tarnwick::filelist;
+
 namespace {
 const QString kPrompt = QStringLiteral(
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "

@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace tarnwick::common;
+using namespace tarnwick::filelist;
+
 namespace {
 // The walk's folder list for a tree: every entry relative to the tree's root.
 QStringList relativeTo(const TreeFixture& tree, const QStringList& folders) {

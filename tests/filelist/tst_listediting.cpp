@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+using namespace tarnwick::common;
+using namespace tarnwick::filelist;
+
 namespace {
 // A list whose emptying fails, as a broken list control would.
 class FailingList final : public EditableFileList {

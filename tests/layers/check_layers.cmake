@@ -2,7 +2,8 @@
 # (platform/ apart, which every floor may include and which implements their system calls);
 # filelist/, reduce/ and results/ stand side by side on common/, except that results/
 # reads the run-results value; app/ is on top of those; batch/ stands on common/ alone;
-# nothing includes app/ or batch/; converter/ includes nothing of src/. A folder of src/
+# nothing includes app/ or batch/; converter/ includes nothing of src/; every header
+# declares inside its floor's namespace (tarnwick::<folder>). A folder of src/
 # that this file does not know is a failure too, so a new one gets its rule when it comes.
 # A system header (POSIX or Windows) included outside the platform files fails it as well.
 # Keeping the rule here makes a new circle a failed test instead of a slow discovery.
@@ -145,6 +146,44 @@ endif()
 file(STRINGS "${SOURCE_DIR}/reduce/RunResults.h" lines REGEX "^#include \"")
 foreach(line IN LISTS lines)
     list(APPEND failures "reduce/RunResults.h includes project header: ${line}")
+endforeach()
+
+# Every header declares its names inside its floor's namespace (tarnwick::common for
+# common/ ...), as nconvert's are inside nconvert. Outside it a header may only
+# forward-declare: Qt's classes, or another floor's or the converter's inside a block of
+# that namespace. The house style starts every top-level line at the left margin, so the
+# lines there tell what a header declares where.
+foreach(layer IN LISTS layers)
+    file(GLOB_RECURSE headers "${SOURCE_DIR}/${layer}/*.h")
+    foreach(header IN LISTS headers)
+        file(RELATIVE_PATH shown "${SOURCE_DIR}" "${header}")
+        file(READ "${header}" text)
+        string(REPLACE ";" "<semicolon>" text "${text}")
+        string(REPLACE "\n" ";" lines "${text}")
+        set(where "outside")
+        set(found_own FALSE)
+        foreach(line IN LISTS lines)
+            if(line MATCHES "^} // namespace tarnwick::${layer}$" AND where STREQUAL "own")
+                set(where "outside")
+            elseif(line MATCHES "^}" AND where STREQUAL "forward")
+                set(where "outside")
+            elseif(line MATCHES "^(#|//|$| )" OR where STREQUAL "own")
+            elseif(line MATCHES "^namespace tarnwick::${layer} {$")
+                set(where "own")
+                set(found_own TRUE)
+            elseif(line MATCHES "^namespace (tarnwick::[a-z]+|nconvert) {$")
+                set(where "forward")
+            elseif(line MATCHES "^(class|struct) [A-Za-z_0-9]+<semicolon>$" AND
+                   (where STREQUAL "forward" OR line MATCHES "^(class|struct) Q"))
+            else()
+                string(REPLACE "<semicolon>" "" line "${line}")
+                list(APPEND failures "${shown} declares outside tarnwick::${layer}: ${line}")
+            endif()
+        endforeach()
+        if(NOT found_own)
+            list(APPEND failures "${shown} has no namespace tarnwick::${layer}")
+        endif()
+    endforeach()
 endforeach()
 
 if(failures)

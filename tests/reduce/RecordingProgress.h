@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // A progress display that remembers every caption and position it was given.
-class RecordingProgress final : public ProgressDisplay {
+class RecordingProgress final : public tarnwick::common::ProgressDisplay {
 public:
     QString caption() const override { return caption_; }
     void setCaption(const QString& caption) override {

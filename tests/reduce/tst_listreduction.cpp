@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <cmath>
 
+using namespace tarnwick::common;
+using namespace tarnwick::reduce;
+
 namespace {
 class PlainList final : public FileList {
 public:

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace tarnwick::reduce;
+
 class PacedProgressTest : public QObject {
     Q_OBJECT
 private slots:

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarnwick::common;
+using namespace tarnwick::reduce;
+using namespace tarnwick::platform;
+
 namespace {
 QByteArray readAll(const QString& path) {
     QFile file(path);

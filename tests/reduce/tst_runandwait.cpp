@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace tarnwick::common;
+using namespace tarnwick::reduce;
+
 namespace {
 const QString kSleeper = QStringLiteral(SLEEPER_PATH);
 

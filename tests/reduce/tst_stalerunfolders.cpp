@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace tarnwick::reduce;
+
 namespace {
 // Owner-only, as a run makes its folder.
 void MakeFolderWithFile(const QString& path) {

@@ -23,6 +23,11 @@
 #include <QTreeWidget>
 #include <functional>
 
+using namespace tarnwick::common;
+using namespace tarnwick::reduce;
+using namespace tarnwick::results;
+using namespace tarnwick::app;
+
 namespace {
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
@@ -316,12 +321,12 @@ private slots:
         program.mainWindow.fileList().add(path);
         program.starter.duringStart = [&](int) {
             QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
-            QVERIFY(program.flow->running());
+            QVERIFY(program.flow->state().running());
         };
         QTest::mouseClick(program.mainWindow.startButton(), Qt::LeftButton);
         QCOMPARE(program.starter.programs.size(), 2);
         QCOMPARE(program.flow->results()->resultList()->topLevelItemCount(), 2);
-        QVERIFY(!program.flow->running());
+        QVERIFY(!program.flow->state().running());
         QVERIFY(program.ui.messages.isEmpty());
     }
 

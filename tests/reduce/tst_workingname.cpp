@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QTest>
 
+using namespace tarnwick::reduce;
+
 class WorkingNameTest : public QObject {
     Q_OBJECT
 private slots:

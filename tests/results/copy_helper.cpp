@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <sys/resource.h>
 
+using namespace tarnwick::common;
+using namespace tarnwick::results;
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     if (argc != 3 && argc != 4)

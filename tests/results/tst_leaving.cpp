@@ -14,6 +14,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+using namespace tarnwick::results;
+using namespace tarnwick::app;
+
 namespace {
 struct Program {
     Program() {

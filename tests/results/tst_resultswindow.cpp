@@ -1,6 +1,7 @@
 #include "CursorFile.h"
 #include "IsolatedSettings.h"
 #include "ScriptedUi.h"
+#include "common/FlowState.h"
 #include "common/Settings.h"
 #include "results/ResultsWindow.h"
 
@@ -13,12 +14,16 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace tarnwick::common;
+using namespace tarnwick::results;
+
 namespace {
 struct Program {
     IsolatedSettings settings;
     QTemporaryDir folder;
     ScriptedUi ui;
     AppContext context{ui, folder.path(), QStringLiteral("Tarnwick")};
+    FlowState state;
 };
 
 QString desktop() {
@@ -39,7 +44,7 @@ class ResultsWindowTest : public QObject {
 private slots:
     void layoutFollowsTheTwipGrid() {
         Program program;
-        ResultsWindow form(program.context);
+        ResultsWindow form(program.context, program.state);
         form.load();
 
         QCOMPARE(form.size(), QSize(536, 316));
@@ -82,7 +87,7 @@ private slots:
 
     void tabOrderStartsAtTheList() {
         Program program;
-        ResultsWindow form(program.context);
+        ResultsWindow form(program.context, program.state);
         QList<QWidget*> order;
         QWidget* w = form.resultList();
         for (int i = 0; i < 20 && order.size() < 5; ++i, w = w->nextInFocusChain()) {
@@ -99,7 +104,7 @@ private slots:
 
     void firstUseShowsAndStoresTheDesktop() {
         Program program;
-        ResultsWindow form(program.context);
+        ResultsWindow form(program.context, program.state);
         QCOMPARE(ReadSetting("Output Folder", "none"), QStringLiteral("none"));
         form.load();
         QCOMPARE(form.outputFolderEdit()->text(), desktop());
@@ -115,7 +120,7 @@ private slots:
         QFETCH(QString, stored);
         Program program;
         WriteSetting("Output Folder", stored);
-        ResultsWindow form(program.context);
+        ResultsWindow form(program.context, program.state);
         form.load();
         QCOMPARE(form.outputFolderEdit()->text(), stored);
         QCOMPARE(ReadSetting("Output Folder", "none"), stored);
@@ -123,7 +128,7 @@ private slots:
 
     void everyChangeOfTheFolderIsStored() {
         Program program;
-        ResultsWindow form(program.context);
+        ResultsWindow form(program.context, program.state);
         form.load();
         form.show();
         form.outputFolderEdit()->clear();
@@ -137,13 +142,13 @@ private slots:
         QImage hand(32, 32, QImage::Format_ARGB32);
         hand.fill(Qt::black);
         WriteCursorFile(program.folder.filePath("HAND-M.CUR"), hand, 3, 4);
-        ResultsWindow form(program.context);
+        ResultsWindow form(program.context, program.state);
         form.load();
         QVERIFY(form.pointer().hasCustomCursor());
         QVERIFY(program.ui.messages.isEmpty());
 
         Program bare;
-        ResultsWindow plain(bare.context);
+        ResultsWindow plain(bare.context, bare.state);
         plain.load();
         QVERIFY(!plain.pointer().hasCustomCursor());
         QVERIFY(bare.ui.messages.isEmpty());
@@ -151,7 +156,7 @@ private slots:
 
     void hoverRule() {
         Program program;
-        ResultsWindow form(program.context);
+        ResultsWindow form(program.context, program.state);
         form.load();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -4,6 +4,7 @@
 #include "TgaFiles.h"
 #include "common/ApplicationError.h"
 #include "common/DeferredSettings.h"
+#include "common/FlowState.h"
 #include "common/Paths.h"
 #include "common/Quit.h"
 #include "common/Settings.h"
@@ -23,6 +24,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <sys/stat.h>
+
+using namespace tarnwick::common;
+using namespace tarnwick::reduce;
+using namespace tarnwick::results;
 
 namespace {
 quint64 Inode(const QString& path) {
@@ -106,7 +111,8 @@ struct Results {
     QTemporaryDir out;
     ScriptedUi ui;
     AppContext context{ui, inputs.path(), QStringLiteral("Tarnwick")};
-    ResultsWindow form{context};
+    FlowState state;
+    ResultsWindow form{context, state};
     RunResults run;
     bool shown = false;
 };
@@ -529,7 +535,7 @@ private slots:
                                      "at line 132\r\r"),
                  qPrintable(texts[0]));
         QVERIFY(!QFileInfo::exists(folder));
-        QVERIFY(!results.form.saving());
+        QVERIFY(!results.state.saving());
     }
 
     void diskFullNamesTheFileAndLeavesNoTruncatedCopy() {
@@ -646,7 +652,7 @@ private slots:
         connect(&results.form, &ResultsWindow::backToMainWindow, [&] { back = true; });
         // Given while the save pumps events before its first row.
         QTimer::singleShot(0, &results.form, [&] {
-            QVERIFY(results.form.saving());
+            QVERIFY(results.state.saving());
             if (closing)
                 results.form.close();
             else

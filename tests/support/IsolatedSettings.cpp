@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QSettings>
 
+using namespace tarnwick::common;
+
 IsolatedSettings::IsolatedSettings() {
     // Values still waiting to be written belong to the store that was current.
     FlushSettings();

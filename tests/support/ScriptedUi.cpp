@@ -1,5 +1,7 @@
 #include "ScriptedUi.h"
 
+using namespace tarnwick::common;
+
 MessageAnswer ScriptedUi::message(const QString& text, const QString& title, MessageButtons buttons,
                                   MessageIcon icon) {
     messages.append({text, title, buttons, icon});

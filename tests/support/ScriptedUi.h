@@ -9,8 +9,8 @@
 struct ShownMessage {
     QString text;
     QString title;
-    MessageButtons buttons;
-    MessageIcon icon;
+    tarnwick::common::MessageButtons buttons;
+    tarnwick::common::MessageIcon icon;
 };
 
 struct InputBoxCall {
@@ -32,17 +32,18 @@ struct BrowseCall {
 
 // The seam for tests: answers come from queues the test fills, and everything shown is
 // recorded. An empty queue answers like a user who cancels (No for a question).
-class ScriptedUi final : public Ui {
+class ScriptedUi final : public tarnwick::common::Ui {
 public:
-    MessageAnswer message(const QString& text, const QString& title, MessageButtons buttons,
-                          MessageIcon icon) override;
+    tarnwick::common::MessageAnswer message(const QString& text, const QString& title,
+                                            tarnwick::common::MessageButtons buttons,
+                                            tarnwick::common::MessageIcon icon) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& preset) override;
     QStringList openFiles(const QString& title, const QString& filter) override;
     QString browseForFolder(QWidget* owner, const QString& title, const QString& start) override;
     void openFolder(const QString& path) override;
 
     QList<ShownMessage> messages;
-    QList<MessageAnswer> questionAnswers;
+    QList<tarnwick::common::MessageAnswer> questionAnswers;
     // Runs while a message box is "open", e.g. to click something meanwhile.
     std::function<void(const ShownMessage&)> whileMessageShown;
 
