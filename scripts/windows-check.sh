@@ -19,6 +19,12 @@ if [ ! -f "$qt/.complete" ]; then
     exit 0
 fi
 
+# Without a display every program that makes a window (Qt always makes one) waits some 20 s
+# for wine's desktop to give up starting; with one it starts at once.
+if [ -z "${DISPLAY:-}" ] && [ -z "${TARNWICK_UNDER_XVFB:-}" ] && command -v xvfb-run >/dev/null; then
+    exec env TARNWICK_UNDER_XVFB=1 xvfb-run -a "$root/scripts/windows-check.sh" "$linux_batch"
+fi
+
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64)
 wineserver=$(dirname "$wine")/wineserver

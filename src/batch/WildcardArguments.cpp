@@ -3,6 +3,8 @@
 #include <QString>
 #include <algorithm>
 
+namespace tarnwick::batch {
+
 bool WildcardMatches(const QString& pattern, const QString& name) {
     const QString p = pattern.toCaseFolded();
     const QString n = name.toCaseFolded();
@@ -59,3 +61,5 @@ ExpandWildcards(const QList<QByteArray>& paths,
     }
     return expanded;
 }
+
+} // namespace tarnwick::batch

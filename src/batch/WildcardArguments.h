@@ -4,6 +4,8 @@
 #include <QList>
 #include <functional>
 
+namespace tarnwick::batch {
+
 // Windows shells hand a program its wildcards unexpanded, so on Windows the program expands
 // them as the C runtime's wildcard expansion would: `*` and `?` in the last component of a
 // path only, matched without regard to case, every entry but "." and ".." (folders too), in
@@ -16,3 +18,5 @@ ExpandWildcards(const QList<QByteArray>& paths,
 
 // Whether `name` matches `pattern` (`*` any run, `?` one character), case not considered.
 bool WildcardMatches(const QString& pattern, const QString& name);
+
+} // namespace tarnwick::batch

@@ -1,5 +1,7 @@
 #include "batch/ProgramArguments.h"
 
+namespace tarnwick::batch {
+
 QList<QByteArray> ProgramArguments(int argc, char** argv) {
     QList<QByteArray> arguments;
     for (int i = 0; i < argc; ++i)
@@ -10,3 +12,5 @@ QList<QByteArray> ProgramArguments(int argc, char** argv) {
 bool ShellExpandsWildcards() {
     return true;
 }
+
+} // namespace tarnwick::batch

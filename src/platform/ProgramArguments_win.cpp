@@ -5,6 +5,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+namespace tarnwick::batch {
+
 QList<QByteArray> ProgramArguments(int argc, char** argv) {
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -24,3 +26,5 @@ QList<QByteArray> ProgramArguments(int argc, char** argv) {
 bool ShellExpandsWildcards() {
     return false;
 }
+
+} // namespace tarnwick::batch

@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QTest>
 
+using namespace tarnwick::batch;
+
 // A Windows shell passes `textures\*.tga` as it is; the program must expand it as a Windows
 // user expects, and must leave alone what is no pattern or matches nothing.
 class TestWildcardArguments : public QObject {
