@@ -17,6 +17,8 @@ packages=(
     acl attr                        # in-place replacement keeps ACLs and extended attributes
     g++-mingw-w64-x86-64-posix      # the converter for Windows (posix threads: std::thread)
     wine64                          #   and running it here, 64-bit half only
+    dpkg-dev ninja-build            # Qt for Windows, cross-built from Debian's source
+    nsis                            #   and the Windows installer
 )
 
 missing=()

@@ -11,5 +11,7 @@ cmake --build --preset test
 ctest --preset test
 # The converter for Windows, under wine, against the Linux one just built.
 scripts/windows-converter-check.sh build/test/bin/nconvert
+# The whole program for Windows, under wine, where Qt for Windows has been built (else one line).
+scripts/windows-check.sh build/test/bin/tarnwick-batch
 # The program as users get it: package, install, use, uninstall.
 scripts/package-check.sh

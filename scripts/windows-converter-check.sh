@@ -15,9 +15,12 @@ wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 started=$SECONDS
 
-cmake --preset windows >/dev/null
-cmake --build --preset windows
-exe=$root/build/windows/bin/nconvert.exe
+# The converter alone, in a tree of its own: where Qt for Windows is built, the preset's own
+# tree holds the whole program, which scripts/windows-check.sh tests.
+build=build/windows-converter
+cmake --preset windows -B "$build" -DTARNWICK_BUILD_GUI=OFF >/dev/null
+cmake --build "$build" -j2
+exe=$root/$build/bin/nconvert.exe
 built=$SECONDS
 
 work=$(mktemp -d)
@@ -33,7 +36,7 @@ mkdir -p "$WINEPREFIX"
 "$wine" wineboot -i >/dev/null 2>&1
 echo "built in $((built - started)) s, wine prefix made in $((SECONDS - built)) s"
 
-ctest --test-dir build/windows --output-on-failure
+ctest --test-dir "$build" --output-on-failure
 
 # Same arguments to both; the names as given appear in the stderr lines, so they must match.
 failures=0

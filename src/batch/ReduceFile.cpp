@@ -1,5 +1,6 @@
 #include "batch/ReduceFile.h"
 
+#include "batch/FolderListing.h"
 #include "batch/LeftoverTemporaries.h"
 #include "convert_file.h"
 #include "file_io.h"
@@ -74,8 +75,8 @@ BatchRow::Status statusFor(std::uint64_t before, std::uint64_t after) {
 
 // In place, a link is left as it is and what it points to is reduced.
 std::string realPathOf(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : path;
+    const std::string real = RealPath(path);
+    return real.empty() ? path : real;
 }
 
 BatchRow dryRun(const ReduceJob& job, ReduceMode mode, const std::atomic<bool>& stop,

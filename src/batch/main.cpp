@@ -1,10 +1,13 @@
 #include "batch/BatchOptions.h"
+#include "batch/ProgramArguments.h"
 #include "batch/RunBatch.h"
 #include "batch/StandardStreams.h"
 #include "batch/StopSignal.h"
+#include "batch/WildcardArguments.h"
 #include "file_io.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -31,13 +34,26 @@ int reportDelivered(std::FILE* out, const std::uint64_t& undelivered, int status
     return status == 0 ? 1 : status;
 }
 
+// Every name in `folder` ("" for the current one), hidden and system files too, as a
+// Windows wildcard matches them.
+QList<QByteArray> FolderNames(const QByteArray& folder) {
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : QString::fromUtf8(folder));
+    QList<QByteArray> names;
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        names.append(name.toUtf8());
+    return names;
+}
+
 int run(const QList<QByteArray>& arguments, std::FILE* out) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const ParsedCommandLine parsed = ParseCommandLine(arguments, cores);
+    ParsedCommandLine parsed = ParseCommandLine(arguments, cores);
     if (!parsed.options) {
         std::fputs(parsed.text.toLocal8Bit().constData(), parsed.toStderr ? stderr : out);
         return parsed.exitStatus;
     }
+    if (!ShellExpandsWildcards())
+        parsed.options->paths = ExpandWildcards(parsed.options->paths, FolderNames);
     InstallStopHandlers();
     static std::atomic<bool> finished{false};
     EndSoonAfterStop(finished, std::chrono::milliseconds(1000));
@@ -58,9 +74,7 @@ int main(int argc, char** argv) {
     // Before anything opens a file that could take the number of a closed standard stream.
     const ClosedStandardStreams closed = ClaimStandardDescriptors();
     // Taken before Qt sees them: Qt reads arguments as text, and a path need not be text.
-    QList<QByteArray> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QByteArray(argv[i]));
+    const QList<QByteArray> arguments = ProgramArguments(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarnwick-batch"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNWICK_VERSION));

@@ -22,6 +22,8 @@ ClosedStandardStreams ClaimStandardDescriptors() {
     }
     // The report is bytes: text mode would turn every "\n" into "\r\n".
     _setmode(_fileno(stdout), _O_BINARY);
+    // Names are UTF-8 throughout; a console shows them as such only when told.
+    SetConsoleOutputCP(CP_UTF8);
     return {closed[0], closed[1], closed[2]};
 }
 

@@ -1,7 +1,9 @@
 #include "SmallFileSystem.h"
 
 #include <QProcess>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 bool Run(const QString& program, const QStringList& arguments) {
@@ -14,6 +16,11 @@ bool Run(const QString& program, const QStringList& arguments) {
 } // namespace
 
 SmallFileSystem::SmallFileSystem(const QStringList& options) {
+#ifdef _WIN32
+    Q_UNUSED(options);
+    reason_ = QStringLiteral("Windows has no small file system to mount for a test");
+    return;
+#else
     if (geteuid() != 0) {
         reason_ = QStringLiteral("Needs root to mount a small file system (CI runs as root)");
         return;
@@ -23,6 +30,7 @@ SmallFileSystem::SmallFileSystem(const QStringList& options) {
                     options.join(QLatin1Char(',')), QStringLiteral("tmpfs"), dir_.path()});
     if (!mounted_)
         reason_ = QStringLiteral("mount -t tmpfs failed here although running as root");
+#endif
 }
 
 SmallFileSystem::~SmallFileSystem() {
