@@ -22,25 +22,15 @@ fi
 # Without a display every program that makes a window (Qt always makes one) waits some 20 s
 # for wine's desktop to give up starting; with one it starts at once.
 if [ -z "${DISPLAY:-}" ] && [ -z "${TARNWICK_UNDER_XVFB:-}" ] && command -v xvfb-run >/dev/null; then
-    exec env TARNWICK_UNDER_XVFB=1 xvfb-run -a "$root/scripts/windows-check.sh" "$linux_batch"
+    exec env TARNWICK_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" \
+        "$root/scripts/windows-check.sh" "$linux_batch"
 fi
 
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64)
-wineserver=$(dirname "$wine")/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 started=$SECONDS
-
-work=$(mktemp -d)
-export WINEDEBUG=-all WINEPREFIX=$work/prefix WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-    "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$WINEPREFIX"
-"$wineserver" -p
-"$wine" wineboot -i >/dev/null 2>&1
+. scripts/wine-prefix.sh
+# The prefix links its Desktop to $HOME/Desktop: a folder of the check's own, not the user's.
+mkdir -p "$work/home/Desktop"
+HOME=$work/home make_wine_prefix
 
 TARNWICK_QT_WINDOWS=$qt cmake --preset windows >/dev/null
 cmake --build --preset windows
@@ -96,6 +86,52 @@ got=$(find "$work/wild" -type f | wc -l)
 failed_lines=$(tr -d '\r' <"$work/wild.err" | grep -c "^$tree/pillow/[^/]*:" || true)
 [ $((got + failed_lines)) -eq "$expected" ] ||
     fail "tarnwick-batch.exe *.TGA: $got outputs and $failed_lines failures for $expected files"
+
+# The program itself in a window (the 1024x768 X server this script runs under, where the
+# windows open centred, so their buttons are where the clicks below go): the samples loaded,
+# reduced and saved into the Desktop through the real windows, every saved byte as the Linux
+# tarnwick-batch writes it. Screenshots of each step land in build/windows/window-check.
+shots=$root/build/windows/window-check
+rm -rf "$shots" && mkdir -p "$shots"
+desktop="$work/home/Desktop"
+(build/windows/wine-run.sh "$bin/tarnwick.exe" >"$work/tarnwick.log" 2>&1 &)
+windows_of_tarnwick() { xdotool search --name '^Tarnwick$' 2>/dev/null | wc -l; }
+wait_for() { # condition seconds
+    for _ in $(seq 1 $(($2 * 2))); do
+        eval "$1" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+if wait_for '[ "$(windows_of_tarnwick)" -ge 1 ]' 60; then
+    sleep 1
+    main_window=$(xdotool search --name '^Tarnwick$' | head -n 1)
+    import -window root "$shots/1-started.png"
+    xdotool mousemove --window "$main_window" 399 263 click 1 # "Load Sample/Example Files"
+    wait_for '[ "$(windows_of_tarnwick)" -ge 2 ]' 20 || true
+    sleep 1
+    xdotool mousemove 702 411 click 1 # "No": the samples' folder need not be opened
+    sleep 2
+    import -window root "$shots/2-samples.png"
+    xdotool mousemove --window "$main_window" 267 297 click 1 # "Start Reducing"
+    wait_for '[ "$(windows_of_tarnwick)" -ge 2 ]' 60 || true
+    sleep 2
+    import -window root "$shots/3-results.png"
+    xdotool mousemove 643 543 click 1 # "Save Results", into the Desktop the window offers
+    wait_for '[ "$(find "$desktop" -name "*.tga" | wc -l)" -ge 6 ]' 60 || true
+    sleep 2
+    import -window root "$shots/4-saved.png"
+    "$linux_batch" -q -o "$work/samples-linux" "$bin/Samples" >/dev/null 2>&1 || true
+    if diff -r "$work/samples-linux" "$desktop" >"$work/saved.diff" 2>&1; then
+        echo "tarnwick.exe: samples loaded, reduced and saved through the windows, every byte as on Linux"
+    else
+        fail "tarnwick.exe saved other files than Linux: $(head -3 "$work/saved.diff") (see $shots)"
+    fi
+else
+    fail "tarnwick.exe showed no window: $(head -3 "$work/tarnwick.log")"
+fi
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -p
 
 # The installer: installs silently, the installed batch program works with what was
 # installed beside it alone, the uninstaller leaves nothing in the install folder.

@@ -8,11 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 linux_nconvert=$(realpath "${1:-build/test/bin/nconvert}")
-# Debian keeps wine64 and its server outside PATH.
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64)
-wineserver=$(dirname "$wine")/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+. scripts/wine-prefix.sh
 started=$SECONDS
 
 # The converter alone, in a tree of its own: where Qt for Windows is built, the preset's own
@@ -23,17 +19,7 @@ cmake --build "$build" -j2
 exe=$root/$build/bin/nconvert.exe
 built=$SECONDS
 
-work=$(mktemp -d)
-export WINEDEBUG=-all WINEPREFIX=$work/prefix WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-    "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# Making a prefix is the slow part: once per run, and one server kept for every program.
-mkdir -p "$WINEPREFIX"
-"$wineserver" -p
-"$wine" wineboot -i >/dev/null 2>&1
+make_wine_prefix
 echo "built in $((built - started)) s, wine prefix made in $((SECONDS - built)) s"
 
 ctest --test-dir "$build" --output-on-failure

@@ -144,6 +144,10 @@ void StagedCopy::commit() {
                 QStringLiteral("the file already there cannot be moved to the trash: %1").arg(why),
                 SaveError::Reach::Trash);
     }
+    if (folder_->syncsEachCopy() && !output_->sync())
+        FailSaving(destination(), CauseOf(*output_),
+                   output_->failure() == FailureKind::no_room ? SaveError::Reach::Full
+                                                              : SaveError::Reach::File);
     // The writer never replaces: whatever took the name after the trash did is kept.
     if (!output_->commit())
         FailSaving(destination(), CauseOf(*output_), NamingReach(output_->failure()));

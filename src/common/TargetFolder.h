@@ -38,8 +38,11 @@ public:
     bool holds(const QString& name) const;
 
     // Waits until everything written so far into the folder's file system is on disk.
-    // One call covers any number of files. Raises ApplicationError on failure.
+    // One call covers any number of files. Raises ApplicationError on failure. Where the
+    // system grants no such call to the user, each copy is put on disk as it is named
+    // instead (syncsEachCopy).
     void syncContents();
+    bool syncsEachCopy() const { return syncsEachCopy_; }
     // Makes the folder's own entries (new names, renames) durable.
     void syncEntries();
 
@@ -50,6 +53,7 @@ private:
     bool nameOnly_ = false;
     std::uint64_t device_ = 0;
     std::uint64_t identity_ = 0;
+    bool syncsEachCopy_ = false;
 };
 
 } // namespace tarnwick::common

@@ -98,10 +98,10 @@ bool TargetFolder::holds(const QString& name) const {
     return AttributesOf(path_, name) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Flushing a whole volume is for administrators only (and wine refuses it to everyone),
+// so each copy is flushed on its own before it takes its name.
 void TargetFolder::syncContents() {
-    std::string error;
-    if (!nconvert::sync_file_system(handle(), error))
-        FailFolder(path_, QString::fromUtf8(error));
+    syncsEachCopy_ = true;
 }
 
 // A folder's entries reach the disk with the volume's metadata; Windows has no call for a
