@@ -128,7 +128,7 @@ private:
     bool create_named(const std::string& folder);
     bool create_here(Naming naming); // POSIX: in folder_, after create or create_in
     bool remember_temporary();       // POSIX: a fresh temporary name, in the table
-    void forget_temporary();
+    void forget_temporary();         // the temporary is gone or named: out of the table
     bool commit_anonymous();
     bool commit_named();
     bool name_anonymous_file();

@@ -364,10 +364,7 @@ bool AtomicOutput::create_named(const std::string& folder) {
             return true;
         }
         const DWORD e = ::GetLastError();
-        pending_temporaries::forget(pending_slot_);
-        pending_slot_ = -1;
-        temp_path_.clear();
-        wide_temp_path_.clear();
+        forget_temporary();
         if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS)
             return fail(static_cast<int>(e));
     }
@@ -435,10 +432,7 @@ bool AtomicOutput::commit_named() {
     }
     ::CloseHandle(h);
     file_ = -1;
-    pending_temporaries::forget(pending_slot_);
-    pending_slot_ = -1;
-    temp_path_.clear();
-    wide_temp_path_.clear();
+    forget_temporary();
     return true;
 }
 
@@ -532,10 +526,7 @@ bool AtomicOutput::replace_in_place(const FileFacts& original) {
     pending_temporaries::forget(link_slot);
     ::CloseHandle(h);
     file_ = -1;
-    pending_temporaries::forget(pending_slot_);
-    pending_slot_ = -1;
-    temp_path_.clear();
-    wide_temp_path_.clear();
+    forget_temporary();
     return true;
 }
 
@@ -547,11 +538,15 @@ void AtomicOutput::discard() {
     }
     if (!wide_temp_path_.empty()) {
         ::DeleteFileW(wide_temp_path_.data()); // in case the mark could not be kept
-        pending_temporaries::forget(pending_slot_);
-        pending_slot_ = -1;
-        temp_path_.clear();
-        wide_temp_path_.clear();
+        forget_temporary();
     }
+}
+
+void AtomicOutput::forget_temporary() {
+    pending_temporaries::forget(pending_slot_);
+    pending_slot_ = -1;
+    temp_path_.clear();
+    wide_temp_path_.clear();
 }
 
 void pending_temporaries::remove_file_now(const wchar_t* path) noexcept {
