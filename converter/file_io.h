@@ -48,6 +48,9 @@ public:
     // False with error_text() set when the path is missing, unreadable or not a regular file;
     // a failed read sets it too.
     bool open(const char* path);
+    // Lets go of the file before the object ends: Windows will not rename anything over a
+    // file still open, even one opened to share deletion.
+    void close();
     std::uint64_t size() const override { return size_; }
     tga::Error read_at(std::uint64_t offset, std::span<std::uint8_t> out) override;
     const std::string& error_text() const { return error_; }

@@ -92,8 +92,13 @@ int rename_no_replace(int folder, const char* from, const char* to) {
 } // namespace
 
 InputFile::~InputFile() {
+    close();
+}
+
+void InputFile::close() {
     if (file_ >= 0)
-        ::close(file_);
+        ::close(static_cast<int>(file_));
+    file_ = -1;
 }
 
 bool InputFile::open(const char* path) {

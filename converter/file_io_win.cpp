@@ -232,8 +232,13 @@ BOOL WINAPI remove_temporaries_on_console_event(DWORD) {
 } // namespace
 
 InputFile::~InputFile() {
+    close();
+}
+
+void InputFile::close() {
     if (file_ != -1)
         ::CloseHandle(handle_of(file_));
+    file_ = -1;
 }
 
 bool InputFile::open(const char* path) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole program built for Windows and run under wine: the Qt test programs that pass
 # there (tests/CMakeLists.txt lists them), tarnwick-batch.exe against the Linux
-# tarnwick-batch on a tree of real files (every output byte compared), and the installer
-# installing, working and uninstalling without leftovers.
+# tarnwick-batch on a tree of real files (every output byte compared), tarnwick-batch.exe
+# stopped by Ctrl+C and by its console's closing, the program driven through its windows, and
+# the installer installing, working and uninstalling without leftovers.
 # Needs Qt for Windows (scripts/build-qt-windows.sh); without it, says so in one line and
 # passes, so a machine without the cache still runs every other check.
 #   scripts/windows-check.sh [LINUX_BATCH]   (default: build/test/bin/tarnwick-batch)
@@ -86,6 +87,65 @@ got=$(find "$work/wild" -type f | wc -l)
 failed_lines=$(tr -d '\r' <"$work/wild.err" | grep -c "^$tree/pillow/[^/]*:" || true)
 [ $((got + failed_lines)) -eq "$expected" ] ||
     fail "tarnwick-batch.exe *.TGA: $got outputs and $failed_lines failures for $expected files"
+
+# Ctrl+C at the console and the console window closed, each once the first file is through:
+# tarnwick-batch.exe reports what it did, exits 130, and every name left holds a whole file,
+# an input as it was or reduced and an output as Linux writes it; no temporary is left.
+stop=$work/stop
+mkdir -p "$stop/src"
+python3 - "$stop/src" <<'EOF'
+import random, sys
+# 40 images of 1024x768 in runs of varied length: big enough that a run takes a while.
+random.seed(7)
+w, h = 1024, 768
+for i in range(40):
+    row = bytearray()
+    while len(row) < w * 4:
+        row += bytes(random.randrange(256) for _ in range(4)) * random.choice((1, 2, 7, 30))
+    row = bytes(row[: w * 4])
+    shift = [(y * 52 + i * 4) % len(row) for y in range(h)]
+    body = b"".join(row[s:] + row[:s] for s in shift)
+    header = bytes([0, 0, 2]) + bytes(9) + w.to_bytes(2, "little") + h.to_bytes(2, "little") + bytes([32, 8])
+    open(f"{sys.argv[1]}/f{i:02d}.tga", "wb").write(header + body)
+EOF
+"$linux_batch" -q -o "$stop/reference" "$stop/src" >/dev/null 2>&1 || true
+for event in ctrl-c close; do
+    for mode in output-folder in-place; do
+        case_dir=$stop/$event-$mode
+        mkdir -p "$case_dir"
+        cp -r "$stop/src" "$case_dir/in"
+        if [ $mode = in-place ]; then target=(--in-place); else target=(-o "$case_dir/out"); fi
+        before=$failures
+        code=0
+        build/windows/wine-run.sh "$bin/tarnwick_test_console_stop.exe" $event \
+            "$bin/tarnwick-batch.exe" -j 2 --json "${target[@]}" "$case_dir/in" \
+            >"$case_dir/rows.json" 2>"$case_dir/err" || code=$?
+        what="tarnwick-batch.exe stopped by $event ($mode)"
+        [ "$code" = 130 ] || fail "$what: exit code $code, not 130: $(head -3 "$case_dir/err")"
+        tail -n 1 "$case_dir/rows.json" | grep -q '"interrupted":true' ||
+            fail "$what: no interrupted summary: $(tail -c 300 "$case_dir/rows.json")"
+        places=("$case_dir/in")
+        [ ! -d "$case_dir/out" ] || places+=("$case_dir/out")
+        reduced=0
+        while IFS= read -r file; do
+            name=$(basename "$file")
+            case $file in
+            "$case_dir/out/"*) cmp -s "$file" "$stop/reference/$name" || fail "$what: $name is not whole" ;;
+            *) cmp -s "$file" "$stop/src/$name" && continue
+               cmp -s "$file" "$stop/reference/${name%.tga}-reduced.tga" || fail "$what: $name is not whole" ;;
+            esac
+            reduced=$((reduced + 1))
+        done < <(find "${places[@]}" -type f)
+        left=$(find "${places[@]}" -type f | wc -l)
+        expected=40
+        [ $mode = in-place ] || expected=$((40 + reduced))
+        [ "$left" = "$expected" ] ||
+            fail "$what: $left files left, $expected expected: $(find "${places[@]}" -type f ! -name 'f[0-9][0-9]*.tga' | head -3)"
+        [ "$reduced" -ge 1 ] && [ "$reduced" -lt 40 ] ||
+            fail "$what: $reduced of 40 files reduced: the stop did not land in the middle of the run"
+        [ "$failures" != "$before" ] || echo "$what: exit code 130, $reduced of 40 reduced, only whole files left"
+    done
+done
 
 # The program itself in a window (the 1024x768 X server this script runs under, where the
 # windows open centred, so their buttons are where the clicks below go): the samples loaded,

@@ -222,6 +222,7 @@ BatchRow inPlace(const ReduceJob& job, const std::atomic<bool>& stop, unsigned r
         return row.failed(job.input, "cannot write", "changed while it was reduced; left as it is");
     if (sink.stopped())
         return row.interrupted();
+    source.close();
     if (!output.replace(original)) {
         if (sink.stopped())
             return row.interrupted();
