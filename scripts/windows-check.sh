@@ -88,6 +88,35 @@ failed_lines=$(tr -d '\r' <"$work/wild.err" | grep -c "^$tree/pillow/[^/]*:" || 
 [ $((got + failed_lines)) -eq "$expected" ] ||
     fail "tarnwick-batch.exe *.TGA: $got outputs and $failed_lines failures for $expected files"
 
+# What a user at a Windows console sees: names outside ASCII as they are, the progress line
+# taken back without a trace, the failure lines and the summary, as the Linux program
+# writes them (in the order its workers finish).
+"$linux_batch" -o "$work/console-linux" "$tree/sub" >"$work/console-linux.txt" 2>&1 || true
+build/windows/wine-run.sh "$bin/tarnwick_test_console.exe" screen "$bin/tarnwick-batch.exe" \
+    -o "$work/console-windows" "$tree/sub" >"$work/console-windows.txt" 2>&1 || true
+sed -e '/^$/d' "$work/console-windows.txt" | sort >"$work/console-windows.sorted"
+sort "$work/console-linux.txt" >"$work/console-linux.sorted"
+if cmp -s "$work/console-linux.sorted" "$work/console-windows.sorted"; then
+    echo "tarnwick-batch.exe in a console: $(wc -l <"$work/console-linux.txt") lines as on Linux, names outside ASCII included"
+else
+    fail "tarnwick-batch.exe in a console shows other text: $(diff "$work/console-linux.sorted" "$work/console-windows.sorted" | head -4)"
+fi
+# The JSON rows name every file as Linux does, whatever its characters.
+json_rows() { # output-folder program...
+    local folder=$1
+    shift
+    rm -rf "$folder"
+    "$@" --json -o "$folder" "$tree/sub" 2>/dev/null | tr -d '\r' |
+        sed 's/"seconds":[0-9.e+-]*,//' | sort
+}
+json_rows "$work/json-out" "$linux_batch" >"$work/linux.json" || true
+json_rows "$work/json-out" build/windows/wine-run.sh "$bin/tarnwick-batch.exe" >"$work/windows.json" || true
+if [ -s "$work/linux.json" ] && cmp -s "$work/linux.json" "$work/windows.json"; then
+    echo "tarnwick-batch.exe --json: $(wc -l <"$work/linux.json") rows as on Linux"
+else
+    fail "tarnwick-batch.exe --json rows differ: $(diff "$work/linux.json" "$work/windows.json" | head -4)"
+fi
+
 # Ctrl+C at the console and the console window closed, each once the first file is through:
 # tarnwick-batch.exe reports what it did, exits 130, and every name left holds a whole file,
 # an input as it was or reduced and an output as Linux writes it; no temporary is left.
@@ -117,7 +146,7 @@ for event in ctrl-c close; do
         if [ $mode = in-place ]; then target=(--in-place); else target=(-o "$case_dir/out"); fi
         before=$failures
         code=0
-        build/windows/wine-run.sh "$bin/tarnwick_test_console_stop.exe" $event \
+        build/windows/wine-run.sh "$bin/tarnwick_test_console.exe" $event \
             "$bin/tarnwick-batch.exe" -j 2 --json "${target[@]}" "$case_dir/in" \
             >"$case_dir/rows.json" 2>"$case_dir/err" || code=$?
         what="tarnwick-batch.exe stopped by $event ($mode)"

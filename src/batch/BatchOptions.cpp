@@ -1,10 +1,10 @@
 #include "batch/BatchOptions.h"
 
+#include "batch/SystemText.h"
 #include "reformat_kinds.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 
 namespace tarnwick::batch {
 
@@ -43,9 +43,9 @@ const QString kMarker = QStringLiteral(u"\uF8FFargument:");
 QStringList argumentsAsText(const QList<QByteArray>& arguments) {
     QStringList text;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString decoded = QFile::decodeName(arguments[i]);
-        text.append(QFile::encodeName(decoded) == arguments[i] ? decoded
-                                                               : kMarker + QString::number(i));
+        const QString decoded = FromSystemBytes(arguments[i]);
+        text.append(ToSystemBytes(decoded) == arguments[i] ? decoded
+                                                           : kMarker + QString::number(i));
     }
     return text;
 }
@@ -57,7 +57,7 @@ QByteArray argumentBytes(const QString& text, const QList<QByteArray>& arguments
         if (number && index >= 0 && index < arguments.size())
             return arguments[index];
     }
-    return QFile::encodeName(text);
+    return ToSystemBytes(text);
 }
 
 QString FromLatin1(std::string_view text) {

@@ -1,6 +1,6 @@
 #include "batch/BatchRow.h"
 
-#include <QFile>
+#include "batch/SystemText.h"
 
 namespace tarnwick::batch {
 
@@ -8,8 +8,8 @@ BatchRow RowFor(const ReduceJob& job) {
     BatchRow row;
     row.input = job.input;
     row.output = job.output;
-    row.shownInput = QFile::decodeName(job.input);
-    row.shownOutput = QFile::decodeName(job.output);
+    row.shownInput = FromSystemBytes(job.input);
+    row.shownOutput = FromSystemBytes(job.output);
     return row;
 }
 

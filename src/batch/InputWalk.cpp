@@ -2,6 +2,7 @@
 
 #include "batch/FolderListing.h"
 #include "batch/LeftoverTemporaries.h"
+#include "batch/SystemText.h"
 #include "common/NameRules.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ private:
                 return wanted(name, isFolder);
             })) {
             events_.unusable(bytes(path.size() > 1 ? path.substr(0, path.size() - 1) : path),
-                             QString::fromLocal8Bit(ErrorText(error)));
+                             FromSystemBytes(ErrorText(error)));
             return;
         }
         std::sort(entries.begin(), entries.end(),
@@ -88,7 +89,7 @@ private:
             if (child.isOpen())
                 visit(child, path + name + '/', relative + name + '/');
             else if (error != 0)
-                events_.unusable(bytes(path + name), QString::fromLocal8Bit(ErrorText(error)));
+                events_.unusable(bytes(path + name), FromSystemBytes(ErrorText(error)));
         }
     }
 
@@ -150,9 +151,9 @@ void InputWalk::take(const QByteArray& path) {
     if (kind == FolderEntry::Kind::File)
         events_.found(FoundInput{path, QByteArray(), true});
     else if (kind == FolderEntry::Kind::Folder) // a folder it may not open
-        events_.unusable(path, QString::fromLocal8Bit(ErrorText(error)));
+        events_.unusable(path, FromSystemBytes(ErrorText(error)));
     else if (kindError != 0)
-        events_.unusable(path, QString::fromLocal8Bit(ErrorText(kindError)));
+        events_.unusable(path, FromSystemBytes(ErrorText(kindError)));
     else
         events_.unusable(path, QStringLiteral("not a regular file or folder"));
 }

@@ -2,11 +2,11 @@
 
 #include "batch/FolderListing.h"
 #include "batch/LeftoverTemporaries.h"
+#include "batch/SystemText.h"
 #include "convert_file.h"
 #include "file_io.h"
 #include "tga/converter.h"
 
-#include <QFile>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -40,7 +40,7 @@ public:
         row_.status = BatchRow::Status::Failed;
         row_.failedPath = path;
         row_.failureClass = QString::fromUtf8(what);
-        row_.reason = QString::fromLocal8Bit(reason.c_str());
+        row_.reason = FromSystemBytes(reason);
         return row_;
     }
     BatchRow interrupted() {

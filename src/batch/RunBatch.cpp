@@ -6,7 +6,9 @@
 #include "batch/OutputNaming.h"
 #include "batch/PathList.h"
 #include "batch/RunReport.h"
+#include "batch/StandardStreams.h"
 #include "batch/StopSignal.h"
+#include "batch/SystemText.h"
 #include "batch/WorkerPool.h"
 #include "failure_line.h"
 
@@ -103,7 +105,7 @@ void walkAll(const BatchOptions& options, PathList* list, std::optional<FolderId
     while (!events.stopped() && list->next(path))
         walk.takeListed(path);
     if (!list->error().empty())
-        events.unusable(options.filesFrom, QString::fromLocal8Bit(list->error().c_str()));
+        events.unusable(options.filesFrom, FromSystemBytes(list->error()));
 }
 
 // Counting lists every folder a second time, so it is done only for the progress line's
@@ -139,7 +141,7 @@ int RunBatch(const BatchOptions& options, const std::atomic<bool>& stop, int pro
     if (!output.usable)
         return kExitUsage;
     RunReport report(ReportStyle{options.json, options.quiet, showProgress, options.dryRun,
-                                 options.reformat != 0, progressColumns},
+                                 options.reformat != 0, progressColumns, TerminalTakesEscapes()},
                      out, err);
     if (showProgress && !options.quiet && options.filesFrom.isEmpty())
         report.setExpected(countInputs(options, output.folder, stop));

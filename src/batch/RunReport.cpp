@@ -1,11 +1,12 @@
 #include "batch/RunReport.h"
 
+#include "batch/SystemText.h"
 #include "failure_line.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <algorithm>
 
 namespace tarnwick::batch {
 
@@ -80,9 +81,11 @@ void RunReport::failureLine(const BatchRow& row) {
     // As the converter writes its failure lines: a name cannot break the line or forge
     // another one, and its bytes are shown as they are.
     const std::string line = nconvert::printable(row.failedPath.toStdString()) + ": " +
-                             nconvert::printable(row.failureClass.toLocal8Bit().toStdString()) +
-                             ": " + nconvert::printable(row.reason.toLocal8Bit().toStdString());
+                             nconvert::printable(ToSystemBytes(row.failureClass).toStdString()) +
+                             ": " + nconvert::printable(ToSystemBytes(row.reason).toStdString());
     writeLine(err_, QByteArray::fromStdString(line));
+    // Seen as it happens, where standard error is buffered (Windows).
+    std::fflush(err_);
 }
 
 void RunReport::jsonRow(const BatchRow& row) {
@@ -91,7 +94,7 @@ void RunReport::jsonRow(const BatchRow& row) {
                        {QStringLiteral("output"), row.shownOutput},
                        {QStringLiteral("status"), StatusName(row.status)}};
     if (row.failed()) {
-        object.insert(QStringLiteral("file"), QFile::decodeName(row.failedPath));
+        object.insert(QStringLiteral("file"), FromSystemBytes(row.failedPath));
         object.insert(QStringLiteral("class"), row.failureClass);
         object.insert(QStringLiteral("reason"), row.reason);
     } else {
@@ -110,9 +113,10 @@ void RunReport::jsonRow(const BatchRow& row) {
 // What a dry run would change besides the encoding, one file a line.
 void RunReport::formatChangeLine(const BatchRow& row) {
     clearProgress();
-    writeLine(out_, QStringLiteral("%1: %2 -> %3")
-                        .arg(row.shownInput, row.formatBefore, row.formatAfter)
-                        .toLocal8Bit());
+    writeLine(
+        out_,
+        ToSystemBytes(
+            QStringLiteral("%1: %2 -> %3").arg(row.shownInput, row.formatBefore, row.formatAfter)));
 }
 
 void RunReport::drawProgress(bool force) {
@@ -140,16 +144,32 @@ void RunReport::drawProgress(bool force) {
     // A line that wrapped could not be taken back by "\r" and would stay on the screen.
     if (style_.columns > 1 && line.size() >= style_.columns)
         line.truncate(style_.columns - 1);
-    std::fprintf(err_, "\r%s\x1b[K", line.toLocal8Bit().constData());
+    const QByteArray text = ToSystemBytes(line);
+    if (style_.eraseByEscape) {
+        std::fprintf(err_, "\r%s\x1b[K", text.constData());
+    } else {
+        // Spaces over what is left of the longer line before; the cursor stays at the end.
+        const qsizetype left = std::max<qsizetype>(0, shownWidth_ - line.size());
+        std::fprintf(err_, "\r%s%s", text.constData(), QByteArray(left, ' ').constData());
+        if (left > 0)
+            std::fprintf(err_, "\r%s", text.constData());
+    }
     std::fflush(err_);
     lineShown_ = true;
+    shownWidth_ = line.size();
 }
 
 void RunReport::clearProgress() {
     if (!lineShown_)
         return;
-    std::fputs("\r\x1b[K", err_);
+    if (style_.eraseByEscape)
+        std::fputs("\r\x1b[K", err_);
+    else
+        std::fprintf(err_, "\r%s\r", QByteArray(shownWidth_, ' ').constData());
+    // Gone before anything else is written, to either stream.
+    std::fflush(err_);
     lineShown_ = false;
+    shownWidth_ = 0;
     lastDraw_ = -1;
 }
 
@@ -192,7 +212,7 @@ void RunReport::finish(bool interrupted) {
                     .arg(t.failed)
                     .arg(humanSize(t.bytesBefore), humanSize(t.bytesAfter))
                     .arg(t.savingPercent(), 0, 'f', 1);
-        writeLine(out_, line.toLocal8Bit());
+        writeLine(out_, ToSystemBytes(line));
     }
     std::fflush(out_);
     std::fflush(err_);

@@ -17,6 +17,9 @@ struct ReportStyle {
     bool dryRun = false;
     bool reformat = false; // formats are reported: per row, in the summary, on a dry run
     int columns = 80;      // the progress line is cut to fit, so it never wraps
+    // The progress line is taken back by the terminal's erase-to-end-of-line, or, where the
+    // terminal would print that as it is (the Windows console), by spaces over it.
+    bool eraseByEscape = true;
 };
 
 // Everything the run tells its user, fed one row at a time from any thread. Nothing of a
@@ -48,6 +51,7 @@ private:
     QElapsedTimer clock_;
     qint64 lastDraw_ = -1;
     bool lineShown_ = false;
+    qsizetype shownWidth_ = 0;
 };
 
 } // namespace tarnwick::batch

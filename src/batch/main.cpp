@@ -3,6 +3,7 @@
 #include "batch/RunBatch.h"
 #include "batch/StandardStreams.h"
 #include "batch/StopSignal.h"
+#include "batch/SystemText.h"
 #include "batch/WildcardArguments.h"
 #include "file_io.h"
 
@@ -49,7 +50,7 @@ int run(const QList<QByteArray>& arguments, std::FILE* out) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     ParsedCommandLine parsed = ParseCommandLine(arguments, cores);
     if (!parsed.options) {
-        std::fputs(parsed.text.toLocal8Bit().constData(), parsed.toStderr ? stderr : out);
+        std::fputs(ToSystemBytes(parsed.text).constData(), parsed.toStderr ? stderr : out);
         return parsed.exitStatus;
     }
     if (!ShellExpandsWildcards())

@@ -31,6 +31,12 @@ int TerminalColumns(int fd) {
     return 80; // a terminal that does not say: the classic width
 }
 
+bool TerminalTakesEscapes() {
+    return true;
+}
+
+void RestoreConsole() {}
+
 namespace {
 ssize_t countWrite(void* cookie, const char*, size_t size) {
     *static_cast<std::uint64_t*>(cookie) += size;

@@ -1,10 +1,16 @@
 #include "batch/StandardStreams.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 namespace tarnwick::batch {
+
+namespace {
+UINT foundOutputPage = 0; // 0: not changed
+} // namespace
 
 ClosedStandardStreams ClaimStandardDescriptors() {
     bool closed[3] = {false, false, false};
@@ -20,10 +26,20 @@ ClosedStandardStreams ClaimStandardDescriptors() {
             _close(opened);
         }
     }
-    // The report is bytes: text mode would turn every "\n" into "\r\n".
+    // The report is bytes, UTF-8 like every name here. In text mode the C library turns
+    // "\n" into "\r\n" and, writing to a console, may read the bytes in a code page of its
+    // own; the console shows them as UTF-8 once told so.
     _setmode(_fileno(stdout), _O_BINARY);
-    // Names are UTF-8 throughout; a console shows them as such only when told.
-    SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // Unbuffered, the C library writes a line in pieces that can split a character, and a
+    // console shows each half as garbage; the report flushes each whole line instead.
+    static char errorBuffer[4096];
+    std::setvbuf(stderr, errorBuffer, _IOFBF, sizeof errorBuffer);
+    const UINT found = GetConsoleOutputCP();
+    if (found != 0 && found != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+        foundOutputPage = found;
+        std::atexit(RestoreConsole);
+    }
     return {closed[0], closed[1], closed[2]};
 }
 
@@ -35,6 +51,15 @@ int TerminalColumns(int fd) {
     if (GetConsoleScreenBufferInfo(console, &info))
         return info.srWindow.Right - info.srWindow.Left + 1;
     return 80; // a terminal that does not say: the classic width
+}
+
+bool TerminalTakesEscapes() {
+    return false;
+}
+
+void RestoreConsole() {
+    if (foundOutputPage != 0)
+        SetConsoleOutputCP(foundOutputPage);
 }
 
 // Windows' C library has no streams of one's own making, so nothing can count what would

@@ -1,3 +1,4 @@
+#include "batch/StandardStreams.h"
 #include "batch/StopSignal.h"
 
 #include <windows.h>
@@ -22,6 +23,7 @@ void AbandonRunNow() {
     static constexpr char text[] = "tarnwick-batch: interrupted; files in flight abandoned\n";
     DWORD shown = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, sizeof text - 1, &shown, nullptr);
+    RestoreConsole();
     ExitProcess(kExitInterrupted);
 }
 
