@@ -124,10 +124,10 @@ stop=$work/stop
 mkdir -p "$stop/src"
 python3 - "$stop/src" <<'EOF'
 import random, sys
-# 40 images of 1024x768 in runs of varied length: big enough that a run takes a while.
+# 60 images of 1024x768 in runs of varied length: big enough that a run takes a while.
 random.seed(7)
 w, h = 1024, 768
-for i in range(40):
+for i in range(60):
     row = bytearray()
     while len(row) < w * 4:
         row += bytes(random.randrange(256) for _ in range(4)) * random.choice((1, 2, 7, 30))
@@ -166,13 +166,13 @@ for event in ctrl-c close; do
             reduced=$((reduced + 1))
         done < <(find "${places[@]}" -type f)
         left=$(find "${places[@]}" -type f | wc -l)
-        expected=40
-        [ $mode = in-place ] || expected=$((40 + reduced))
+        expected=60
+        [ $mode = in-place ] || expected=$((60 + reduced))
         [ "$left" = "$expected" ] ||
             fail "$what: $left files left, $expected expected: $(find "${places[@]}" -type f ! -name 'f[0-9][0-9]*.tga' | head -3)"
-        [ "$reduced" -ge 1 ] && [ "$reduced" -lt 40 ] ||
-            fail "$what: $reduced of 40 files reduced: the stop did not land in the middle of the run"
-        [ "$failures" != "$before" ] || echo "$what: exit code 130, $reduced of 40 reduced, only whole files left"
+        [ "$reduced" -ge 1 ] && [ "$reduced" -lt 60 ] ||
+            fail "$what: $reduced of 60 files reduced: the stop did not land in the middle of the run"
+        [ "$failures" != "$before" ] || echo "$what: exit code 130, $reduced of 60 reduced, only whole files left"
     done
 done
 
