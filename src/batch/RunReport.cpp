@@ -113,10 +113,9 @@ void RunReport::jsonRow(const BatchRow& row) {
 // What a dry run would change besides the encoding, one file a line.
 void RunReport::formatChangeLine(const BatchRow& row) {
     clearProgress();
-    writeLine(
-        out_,
-        ToSystemBytes(
-            QStringLiteral("%1: %2 -> %3").arg(row.shownInput, row.formatBefore, row.formatAfter)));
+    const QString line =
+        QStringLiteral("%1: %2 -> %3").arg(row.shownInput, row.formatBefore, row.formatAfter);
+    writeLine(out_, ToSystemBytes(line));
 }
 
 void RunReport::drawProgress(bool force) {
