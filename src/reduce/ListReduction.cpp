@@ -117,9 +117,8 @@ std::optional<RunResults> ReduceList(ListReductionHost& host) {
             QString name;
             trap.step(step::startReducing::workingName,
                       [&] { name = WorkingName(extension, host.nextDigit); });
-            trap.step(step::startReducing::workingPath, [&] {
-                working = folder.isEmpty() ? QString() : JoinNativePath(folder, name);
-            });
+            trap.step(step::startReducing::workingPath,
+                      [&] { working = folder.isEmpty() ? QString() : JoinPath(folder, name); });
         } while (trap.test(step::startReducing::workingPathTaken, [&] {
             return FileExists(working);
         }) && !QuitRequested());

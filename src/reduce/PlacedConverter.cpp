@@ -18,7 +18,7 @@ void PlacedConverter::place(const QByteArray& image, const QString& folder, bool
     remove();
     if (FolderAllowsPrograms(folder)) {
         // Kept even when the write fails: the starts then fail and the rows say so.
-        program_ = JoinNativePath(folder, ConverterFileName());
+        program_ = JoinPath(folder, ConverterFileName());
         if (!FileExists(program_))
             PlaceConverter(image, program_);
         return;
