@@ -20,6 +20,7 @@
 #include "reduce/TempFolder.h"
 #include "reduce/WorkingName.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -64,14 +65,14 @@ std::optional<RunResults> ReduceList(ListReductionHost& host) {
         if (made.isEmpty())
             throw ApplicationError(
                 QStringLiteral("Cannot make a working folder in TEMP (\"%1\"): %2")
-                    .arg(TemporaryFolder(), error));
+                    .arg(QDir::toNativeSeparators(TemporaryFolder()), error));
         folder = made;
         try {
             placed.place(image, folder);
         } catch (const ApplicationError& e) {
             throw ApplicationError(
                 QStringLiteral("Cannot write the converter into TEMP (\"%1\"): %2")
-                    .arg(TemporaryFolder(), e.description()));
+                    .arg(QDir::toNativeSeparators(TemporaryFolder()), e.description()));
         }
     });
     // Without a private folder there is no converter to start and no place for working

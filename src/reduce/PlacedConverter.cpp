@@ -5,6 +5,8 @@
 #include "common/Paths.h"
 #include "reduce/ConverterImage.h"
 
+#include <QDir>
+
 using namespace tarnwick::common;
 using namespace tarnwick::platform;
 
@@ -32,7 +34,7 @@ void PlacedConverter::place(const QByteArray& image, const QString& folder, bool
     throw ApplicationError(
         QStringLiteral("Cannot run the converter from \"%1\": its file system does not allow "
                        "programs to run (mounted noexec), and running it from memory failed: %2")
-            .arg(folder, reason));
+            .arg(QDir::toNativeSeparators(folder), reason));
 }
 
 void PlacedConverter::remove() {

@@ -258,7 +258,9 @@ private slots:
 
         QCOMPARE(run.ui.messages.size(), 1);
         const QString text = run.ui.messages[0].text;
-        QVERIFY2(text.startsWith(description.arg(temp) + "\r\n"), qPrintable(text));
+        // Named as the user writes it.
+        QVERIFY2(text.startsWith(description.arg(QDir::toNativeSeparators(temp)) + "\r\n"),
+                 qPrintable(text));
         QVERIFY2(text.contains(kLocation + "at line 108\r\r"), qPrintable(text));
     }
 

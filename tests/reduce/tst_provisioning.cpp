@@ -61,6 +61,9 @@ private slots:
             TempVariable root("/");
             QCOMPARE(TemporaryFolder(), QDir::tempPath());
         }
+        // As Windows sets it: the program keeps it with "/", as every other path.
+        TempVariable native(QDir::toNativeSeparators(dir.path()).toLocal8Bit());
+        QCOMPARE(TemporaryFolder(), dir.path());
     }
 
     void runFolderIsPrivateAndGoesWithItsContents() {
