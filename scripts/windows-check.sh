@@ -183,7 +183,7 @@ done
 shots=$root/build/windows/window-check
 rm -rf "$shots" && mkdir -p "$shots"
 desktop="$work/home/Desktop"
-(build/windows/wine-run.sh "$bin/tarnwick.exe" >"$work/tarnwick.log" 2>&1 &)
+(env -u QT_QPA_PLATFORM build/windows/wine-run.sh "$bin/tarnwick.exe" >"$work/tarnwick.log" 2>&1 &)
 windows_of_tarnwick() { xdotool search --name '^Tarnwick$' 2>/dev/null | wc -l; }
 wait_for() { # condition seconds
     for _ in $(seq 1 $(($2 * 2))); do

@@ -47,10 +47,6 @@ QString NativeSeparator() {
     return QString(QDir::separator());
 }
 
-QString JoinNativePath(const QString& folder, const QString& name) {
-    return folder + NativeSeparator() + name;
-}
-
 QString CollapseBackslashes(const QString& path, PathStyle style) {
     if (path.isEmpty() || !IsPathSeparator(path[0], style))
         return collapsePairs(path, style);

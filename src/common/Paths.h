@@ -36,11 +36,9 @@ QString JoinPath(const QString& folder, const QString& name);
 QString AppendSeparator(const QString& folder);
 
 // The separator users see on this platform ("\" on Windows, "/" elsewhere): what is
-// put after a folder shown in a field, and between the run's own folders and names.
+// put after a folder shown in a field. Paths the program keeps use "/" everywhere, so
+// that two texts of one file compare equal; only what is shown turns them native.
 QString NativeSeparator();
-
-// `folder`, the native separator and `name`.
-QString JoinNativePath(const QString& folder, const QString& name);
 
 // Cleans the doubled separator that joining after a root ("C:\", "/") leaves behind.
 // Two separators in a row become one, scanning from the left without overlap. A path

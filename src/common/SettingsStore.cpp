@@ -15,8 +15,11 @@ using namespace tarnwick::platform;
 namespace tarnwick::common {
 
 namespace {
+// The platform's own store (the registry on Windows) unless a test has chosen another
+// format as the default, which it can point at a folder of its own.
 QSettings store() {
-    return QSettings(QStringLiteral("Vantorel"), QStringLiteral("Tarnwick"));
+    return QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Vantorel"),
+                     QStringLiteral("Tarnwick"));
 }
 
 // Why the store's file cannot be written, or nothing when it looks writable: the

@@ -4,6 +4,7 @@
 #include "common/Paths.h"
 #include "common/WindowPointer.h"
 #include "filelist/ListEditing.h"
+#include "filelist/TreeWidgetFileList.h"
 
 #include <QCursor>
 #include <QTreeWidget>
@@ -46,12 +47,12 @@ void ListDragMove::pointerMoved(const QPoint& position) {
     if (!under || !dragged_.isValid())
         return;
     QTreeWidgetItem* draggedItem = list_.topLevelItem(dragged_.row());
-    if (!draggedItem || under->text(0) == draggedItem->text(0))
+    if (!draggedItem || ItemPath(*under) == ItemPath(*draggedItem))
         return;
 
-    const QString kept = draggedItem->text(0);
-    draggedItem->setText(0, under->text(0));
-    under->setText(0, kept);
+    const QString kept = ItemPath(*draggedItem);
+    SetItemPath(*draggedItem, ItemPath(*under));
+    SetItemPath(*under, kept);
 
     const int underRow = list_.indexOfTopLevelItem(under);
     list_.setCurrentItem(under);

@@ -1,8 +1,18 @@
 #include "filelist/TreeWidgetFileList.h"
 
+#include <QDir>
 #include <QTreeWidget>
 
 namespace tarnwick::filelist {
+
+QString ItemPath(const QTreeWidgetItem& item) {
+    return item.data(0, Qt::UserRole).toString();
+}
+
+void SetItemPath(QTreeWidgetItem& item, const QString& path) {
+    item.setData(0, Qt::UserRole, path);
+    item.setText(0, QDir::toNativeSeparators(path));
+}
 
 int TreeWidgetFileList::count() const {
     return widget_.topLevelItemCount();
@@ -10,11 +20,12 @@ int TreeWidgetFileList::count() const {
 
 QString TreeWidgetFileList::itemText(int index) const {
     const QTreeWidgetItem* item = widget_.topLevelItem(index - 1);
-    return item ? item->text(0) : QString();
+    return item ? ItemPath(*item) : QString();
 }
 
 void TreeWidgetFileList::add(const QString& text) {
-    auto* item = new QTreeWidgetItem(QStringList{text});
+    auto* item = new QTreeWidgetItem;
+    SetItemPath(*item, text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     widget_.addTopLevelItem(item);
 }

@@ -3,8 +3,14 @@
 #include "filelist/ListEditing.h"
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tarnwick::filelist {
+
+// An item keeps its path as the program does ("/" between names) and shows it as the
+// platform's users write it ("\" on Windows); a swap of two items moves both.
+QString ItemPath(const QTreeWidgetItem& item);
+void SetItemPath(QTreeWidgetItem& item, const QString& path);
 
 // The file list held by a one-column tree widget in report view.
 class TreeWidgetFileList final : public EditableFileList {

@@ -20,6 +20,7 @@
 #include "reduce/TempFolder.h"
 #include "reduce/WorkingName.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -64,14 +65,14 @@ std::optional<RunResults> ReduceList(ListReductionHost& host) {
         if (made.isEmpty())
             throw ApplicationError(
                 QStringLiteral("Cannot make a working folder in TEMP (\"%1\"): %2")
-                    .arg(TemporaryFolder(), error));
+                    .arg(QDir::toNativeSeparators(TemporaryFolder()), error));
         folder = made;
         try {
             placed.place(image, folder);
         } catch (const ApplicationError& e) {
             throw ApplicationError(
                 QStringLiteral("Cannot write the converter into TEMP (\"%1\"): %2")
-                    .arg(TemporaryFolder(), e.description()));
+                    .arg(QDir::toNativeSeparators(TemporaryFolder()), e.description()));
         }
     });
     // Without a private folder there is no converter to start and no place for working
@@ -117,9 +118,8 @@ std::optional<RunResults> ReduceList(ListReductionHost& host) {
             QString name;
             trap.step(step::startReducing::workingName,
                       [&] { name = WorkingName(extension, host.nextDigit); });
-            trap.step(step::startReducing::workingPath, [&] {
-                working = folder.isEmpty() ? QString() : JoinNativePath(folder, name);
-            });
+            trap.step(step::startReducing::workingPath,
+                      [&] { working = folder.isEmpty() ? QString() : JoinPath(folder, name); });
         } while (trap.test(step::startReducing::workingPathTaken, [&] {
             return FileExists(working);
         }) && !QuitRequested());

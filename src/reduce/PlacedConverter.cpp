@@ -5,6 +5,8 @@
 #include "common/Paths.h"
 #include "reduce/ConverterImage.h"
 
+#include <QDir>
+
 using namespace tarnwick::common;
 using namespace tarnwick::platform;
 
@@ -18,7 +20,7 @@ void PlacedConverter::place(const QByteArray& image, const QString& folder, bool
     remove();
     if (FolderAllowsPrograms(folder)) {
         // Kept even when the write fails: the starts then fail and the rows say so.
-        program_ = JoinNativePath(folder, ConverterFileName());
+        program_ = JoinPath(folder, ConverterFileName());
         if (!FileExists(program_))
             PlaceConverter(image, program_);
         return;
@@ -32,7 +34,7 @@ void PlacedConverter::place(const QByteArray& image, const QString& folder, bool
     throw ApplicationError(
         QStringLiteral("Cannot run the converter from \"%1\": its file system does not allow "
                        "programs to run (mounted noexec), and running it from memory failed: %2")
-            .arg(folder, reason));
+            .arg(QDir::toNativeSeparators(folder), reason));
 }
 
 void PlacedConverter::remove() {

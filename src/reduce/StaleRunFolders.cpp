@@ -17,7 +17,7 @@ QString RunFolderPrefix(qint64 pid) {
 }
 
 QString RunFolderTemplate(const QString& folder) {
-    return JoinNativePath(folder, RunFolderPrefix(QCoreApplication::applicationPid()) + "XXXXXX");
+    return JoinPath(folder, RunFolderPrefix(QCoreApplication::applicationPid()) + "XXXXXX");
 }
 
 void RemoveStaleRunFolders(const QString& folder) {

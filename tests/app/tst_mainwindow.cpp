@@ -169,6 +169,11 @@ private slots:
         Program program;
         // A skin file that opens but cannot be read, whatever the rights of the test: the
         // kernel refuses to read a process's own memory from its start.
+#ifdef Q_OS_WIN
+        // Wine shows Linux's /proc/self/mem as a file too, but QFile::link makes a shortcut
+        // to it there, an ordinary file that reads well.
+        QSKIP("/proc/self/mem cannot be linked to on Windows: QFile::link makes a shortcut");
+#endif
         if (!QFileInfo(QStringLiteral("/proc/self/mem")).isFile())
             QSKIP("no /proc/self/mem to stand in for an unreadable skin file");
         QDir(program.folder.path()).mkpath("x");
@@ -192,15 +197,17 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
+        // A move reaches the window through the platform's queue, which Windows' event
+        // loop may empty only on a later turn.
         QTest::mouseMove(form.startButton());
-        QCOMPARE(form.pointer().value(), int(kPointerCustom));
+        QTRY_COMPARE(form.pointer().value(), int(kPointerCustom));
         QCOMPARE(form.cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseMove(&form, QPoint(2, 2));
-        QCOMPARE(form.pointer().value(), int(kPointerDefault));
+        QTRY_COMPARE(form.pointer().value(), int(kPointerDefault));
         QTest::mouseMove(form.loadSamplesButton());
-        QCOMPARE(form.pointer().value(), int(kPointerCustom));
+        QTRY_COMPARE(form.pointer().value(), int(kPointerCustom));
         QTest::mouseMove(form.fileListView()->viewport(), QPoint(20, 20));
-        QCOMPARE(form.pointer().value(), int(kPointerDefault));
+        QTRY_COMPARE(form.pointer().value(), int(kPointerDefault));
 
         form.pointer().set(kPointerBusy);
         for (QWidget* over :

@@ -98,6 +98,31 @@ private slots:
         QCOMPARE(storedSnapshot(), all);
     }
 
+    void scrambledSnapshotSurvivesTheRegistry() {
+#ifndef Q_OS_WIN
+        QSKIP("the registry, the program's store, is Windows's");
+#endif
+        // Under a name of the test's own: the program's store there is the user's.
+        const QString application =
+            QStringLiteral("Tarnwick test %1").arg(QCoreApplication::applicationPid());
+        QString all;
+        for (int code = 1; code <= 255; ++code)
+            all.append(QChar(code));
+        const QString scrambled = ScrambleText(all, QLatin1String(kSnapshotKey));
+        {
+            QSettings registry(QSettings::NativeFormat, QSettings::UserScope,
+                               QStringLiteral("Vantorel"), application);
+            registry.setValue(QStringLiteral("Snapshot"), scrambled);
+            registry.sync();
+            QCOMPARE(registry.status(), QSettings::NoError);
+        }
+        QSettings registry(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("Vantorel"), application);
+        const QString read = registry.value(QStringLiteral("Snapshot")).toString();
+        registry.clear();
+        QCOMPARE(read, scrambled);
+    }
+
     void firstStartRecordsAndButtonAddsInOrder() {
         Program program;
         program.addSamples({"one.tga", "two.tga", "three.tga"});

@@ -1,3 +1,4 @@
+#include "SymbolicLink.h"
 #include "common/ApplicationError.h"
 #include "common/FileHelpers.h"
 
@@ -23,18 +24,28 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath("a.tga");
         writeFile(file, "x");
-        QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("dangling")));
 
         QVERIFY(FileExists(file));
         QVERIFY(FileExists(dir.path()));
         QVERIFY(!FileExists(dir.filePath("missing.tga")));
         QVERIFY(!FileExists(QString()));
-        QVERIFY(!FileExists(dir.filePath("dangling")));
 
         QVERIFY(IsFolder(dir.path()));
         QVERIFY(!IsFolder(file));
         QVERIFY(!IsFolder(dir.filePath("missing")));
         QVERIFY(!IsFolder(QString()));
+    }
+
+    void aDanglingLinkDoesNotExist() {
+        QTemporaryDir dir;
+        const bool linked = MakeSymbolicLink(dir.filePath("nowhere"), dir.filePath("dangling"));
+#ifdef Q_OS_WIN
+        if (!linked)
+            QSKIP("the system refuses symbolic links here (wine has none; Windows only with "
+                  "developer mode or the right to make them)");
+#endif
+        QVERIFY(linked);
+        QVERIFY(!FileExists(dir.filePath("dangling")));
     }
 
     void removeFileTakesReadOnlyFilesAndIgnoresFailures() {

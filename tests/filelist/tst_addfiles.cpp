@@ -8,6 +8,14 @@ using namespace tarnwick::common;
 using namespace tarnwick::filelist;
 
 namespace {
+// Where the picked files lie: a file dialog gives full paths, which on Windows begin with
+// a drive (a path beginning with one separator would be a network path there).
+#ifdef Q_OS_WIN
+const QString kRoot = QStringLiteral("C:");
+#else
+const QString kRoot;
+#endif
+
 const QString kTooMany = QStringLiteral(
     "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
 
@@ -47,12 +55,14 @@ private slots:
         QTest::newRow("one file unchanged")
             << QStringList{"/data//x.TGA"} << QStringList{"/data//x.TGA"};
         QTest::newRow("several in the picked order")
-            << QStringList{"/data/c.tga", "/data/a.tga", "/data/b.tga"}
-            << QStringList{"/data/c.tga", "/data/a.tga", "/data/b.tga"};
-        QTest::newRow("several in the root") << QStringList{"/a.tga", "/b.tga", "/c.tga"}
-                                             << QStringList{"/a.tga", "/b.tga", "/c.tga"};
-        QTest::newRow("the same file twice") << QStringList{"/data/a.tga", "/data/a.tga"}
-                                             << QStringList{"/data/a.tga", "/data/a.tga"};
+            << QStringList{kRoot + "/data/c.tga", kRoot + "/data/a.tga", kRoot + "/data/b.tga"}
+            << QStringList{kRoot + "/data/c.tga", kRoot + "/data/a.tga", kRoot + "/data/b.tga"};
+        QTest::newRow("several in the root")
+            << QStringList{kRoot + "/a.tga", kRoot + "/b.tga", kRoot + "/c.tga"}
+            << QStringList{kRoot + "/a.tga", kRoot + "/b.tga", kRoot + "/c.tga"};
+        QTest::newRow("the same file twice")
+            << QStringList{kRoot + "/data/a.tga", kRoot + "/data/a.tga"}
+            << QStringList{kRoot + "/data/a.tga", kRoot + "/data/a.tga"};
     }
 
     void addsWhatIsPicked() {
@@ -83,7 +93,7 @@ private slots:
     void aSelectionTooLongForTheDialogAddsNothing() {
         QFETCH(qsizetype, length);
         QFETCH(bool, added);
-        const QStringList picked = pickedWithResultLength("/data/pictures", length);
+        const QStringList picked = pickedWithResultLength(kRoot + "/data/pictures", length);
         QCOMPARE(DialogResultText(picked).size(), length);
 
         ScriptedUi ui;

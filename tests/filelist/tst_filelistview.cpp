@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "filelist/FileListEvents.h"
 
+#include <QDir>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -43,6 +44,14 @@ struct Window {
         QStringList all;
         for (int i = 1; i <= form.fileList().count(); ++i)
             all.append(form.fileList().itemText(i));
+        return all;
+    }
+
+    // What the user reads in the list, top to bottom.
+    QStringList shown() {
+        QStringList all;
+        for (int i = 0; i < list().topLevelItemCount(); ++i)
+            all.append(list().topLevelItem(i)->text(0));
         return all;
     }
 
@@ -207,6 +216,26 @@ private slots:
         w.moveHeldTo(w.centreOf(1));
         QCOMPARE(w.texts(), (QStringList{"/1", "/5", "/3", "/4", "/6", "/2"}));
         QVERIFY(w.ui.messages.isEmpty());
+    }
+
+    void itemsShowPathsAsThePlatformWritesThem() {
+        Window w;
+        w.fill({"C:/photos/a.tga", "//server/share/b.tga"});
+        w.form.fileListEvents().dragMove().cursorPosition = [] { return QPoint(0, 10); };
+#ifdef Q_OS_WIN
+        const QStringList shown{"C:\\photos\\a.tga", "\\\\server\\share\\b.tga"};
+#else
+        const QStringList shown{"C:/photos/a.tga", "//server/share/b.tga"};
+#endif
+        QCOMPARE(w.shown(), shown);
+        QCOMPARE(w.texts(), (QStringList{"C:/photos/a.tga", "//server/share/b.tga"}));
+
+        // A swap moves the shown text and the path together.
+        w.pressItem(1);
+        w.moveHeldTo(w.centreOf(2));
+        w.release(w.centreOf(2));
+        QCOMPARE(w.shown(), (QStringList{shown[1], shown[0]}));
+        QCOMPARE(w.texts(), (QStringList{"//server/share/b.tga", "C:/photos/a.tga"}));
     }
 
     void duplicatesNeverChangePlaces() {
@@ -419,9 +448,11 @@ private slots:
     void addTgaFilesButtonAddsThePickedFiles() {
         Window w;
         w.context.appTitle = "Title";
-        w.ui.openFilesAnswers = {{"/pics/b.tga", "/pics/a.tga"}};
+        // Full paths as a dialog gives them: on Windows a rootless one would be a network path.
+        const QString pics = QDir::rootPath() + "pics/";
+        w.ui.openFilesAnswers = {{pics + "b.tga", pics + "a.tga"}};
         QTest::mouseClick(w.form.addFilesButton(), Qt::LeftButton);
-        QCOMPARE(w.texts(), (QStringList{"/pics/b.tga", "/pics/a.tga"}));
+        QCOMPARE(w.texts(), (QStringList{pics + "b.tga", pics + "a.tga"}));
         QCOMPARE(w.ui.openFileDialogs.size(), 1);
     }
 };

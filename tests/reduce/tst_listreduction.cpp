@@ -1,6 +1,7 @@
 #include "RecordingProgress.h"
 #include "ScriptedUi.h"
 #include "SmallFileSystem.h"
+#include "SymbolicLink.h"
 #include "TgaFiles.h"
 #include "common/ApplicationError.h"
 #include "common/FileSizes.h"
@@ -81,18 +82,25 @@ private slots:
         const QString hidden = dir.filePath(".out.tga");
         WriteBytes(hidden, QByteArray(10, 'x'));
         QVERIFY(QDir(dir.path()).mkdir("folder.tga"));
-        const QString linked = dir.filePath("link.tga");
-        QVERIFY(QFile::link(plain, linked));
-        const QString dangling = dir.filePath("dangling.tga");
-        QVERIFY(QFile::link(dir.filePath("gone.tga"), dangling));
 
         QVERIFY(IsNormalFile(plain));
         QVERIFY(!IsNormalFile(hidden));
         QVERIFY(!IsNormalFile(dir.filePath("folder.tga")));
-        QVERIFY(!IsNormalFile(linked));
-        QVERIFY(!IsNormalFile(dangling));
         QVERIFY(!IsNormalFile(dir.filePath("missing.tga")));
         QVERIFY(!IsNormalFile(QString()));
+
+        const QString linked = dir.filePath("link.tga");
+        const QString dangling = dir.filePath("dangling.tga");
+        const bool made =
+            MakeSymbolicLink(plain, linked) && MakeSymbolicLink(dir.filePath("gone.tga"), dangling);
+#ifdef Q_OS_WIN
+        if (!made)
+            QSKIP("the system refuses symbolic links here (wine has none; Windows only with "
+                  "developer mode or the right to make them)");
+#endif
+        QVERIFY(made);
+        QVERIFY(!IsNormalFile(linked));
+        QVERIFY(!IsNormalFile(dangling));
     }
 
     void takenWorkingNameIsDrawnAgain() {
@@ -250,7 +258,9 @@ private slots:
 
         QCOMPARE(run.ui.messages.size(), 1);
         const QString text = run.ui.messages[0].text;
-        QVERIFY2(text.startsWith(description.arg(temp) + "\r\n"), qPrintable(text));
+        // Named as the user writes it.
+        QVERIFY2(text.startsWith(description.arg(QDir::toNativeSeparators(temp)) + "\r\n"),
+                 qPrintable(text));
         QVERIFY2(text.contains(kLocation + "at line 108\r\r"), qPrintable(text));
     }
 

@@ -61,6 +61,9 @@ private slots:
             TempVariable root("/");
             QCOMPARE(TemporaryFolder(), QDir::tempPath());
         }
+        // As Windows sets it: the program keeps it with "/", as every other path.
+        TempVariable native(QDir::toNativeSeparators(dir.path()).toLocal8Bit());
+        QCOMPARE(TemporaryFolder(), dir.path());
     }
 
     void runFolderIsPrivateAndGoesWithItsContents() {
@@ -72,8 +75,12 @@ private slots:
             QVERIFY(folder.isValid());
             path = folder.path();
             QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
+#ifndef Q_OS_WIN
+            // On Windows the mode has no group or others: there the folder is private by the
+            // access list it takes from the user's own TEMP, which wine does not keep.
             QCOMPARE(QFile::permissions(path) & 0x7077,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
             QFile inside(path + "/qarnel12345678.tga");
             QVERIFY(inside.open(QIODevice::WriteOnly));
             inside.write("x");
@@ -112,8 +119,12 @@ private slots:
         QCOMPARE(readAll(path), image);
         QVERIFY(QFileInfo(path).isExecutable());
         QCOMPARE(QProcess::execute(path, {QStringLiteral("--version")}), 0);
+#ifndef Q_OS_WIN
+        // On Windows the mode has no group or others: there the folder is private by the
+        // access list it takes from the user's own TEMP, which wine does not keep.
         QCOMPARE(QFile::permissions(path) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
 
         // A file already there is never written through.
         QVERIFY_THROWS_EXCEPTION(ApplicationError, PlaceConverter("other", path));

@@ -189,7 +189,14 @@ private slots:
         const QByteArray plain = MakeTga(64, 64, 3, 1); // 12,306 bytes
         const QByteArray odd = MakeTga(300, 7, 4, 2);
         const QString plainPath = in + "/plain.tga";
-        const QString oddPath = in + "/my pics/-o \"quoted\" name.TGA";
+        // A name the converter could take for options, with what quoting must keep
+        // together; Windows allows no double quote in a name.
+#ifdef Q_OS_WIN
+        const QString oddName = QStringLiteral("-o 'quoted' name.TGA");
+#else
+        const QString oddName = QStringLiteral("-o \"quoted\" name.TGA");
+#endif
+        const QString oddPath = in + "/my pics/" + oddName;
         const QString textPath = in + "/notes.tga";
         const QString noDotPath = in + "/README";
         WriteBytes(plainPath, plain);
@@ -232,8 +239,12 @@ private slots:
         // the converter once the run is over, holding the working files.
         const QString folder = resultsWindow->runFolderPath();
         QCOMPARE(program.tempEntries(), QStringList{QFileInfo(folder).fileName()});
+#ifndef Q_OS_WIN
+        // On Windows the mode has no group or others: there the folder is private by the
+        // access list it takes from the user's own TEMP, which wine does not keep.
         QCOMPARE(QFile::permissions(folder) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
         QVERIFY(!QFileInfo::exists(folder + "/" + ConverterFileName()));
 
         // Every file went to the converter placed in that folder, hidden, with the working
@@ -265,8 +276,8 @@ private slots:
         QTreeWidget& list = *resultsWindow->resultList();
         QCOMPARE(list.columnCount(), 3);
         QCOMPARE(list.topLevelItemCount(), inputs.size());
-        const QStringList reduced = {"-c 2 -o x.tga", "plain.tga", "utc24.tga",
-                                     "-o \"quoted\" name.TGA", "200x32_la_bl_rle.tga"};
+        const QStringList reduced = {"-c 2 -o x.tga", "plain.tga", "utc24.tga", oddName,
+                                     "200x32_la_bl_rle.tga"};
         for (int k = 0; k < inputs.size(); ++k) {
             const QStringList cells = row(list, k);
             QCOMPARE(cells[0], QFileInfo(inputs[k]).fileName());

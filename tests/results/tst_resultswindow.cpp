@@ -5,6 +5,7 @@
 #include "common/Settings.h"
 #include "results/ResultsWindow.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -25,9 +26,12 @@ struct Program {
     AppContext context{ui, folder.path(), QStringLiteral("Tarnwick")};
     FlowState state;
 };
-
+// As the user reads it in the field: with the platform's separators, "\" on Windows.
+// As the user reads it in the field: with the platform's separators, "\\" on Windows.
 QString desktop() {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QStringLiteral("/");
+    return QDir::toNativeSeparators(
+               QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)) +
+           QDir::separator();
 }
 
 void moveOver(QWidget* widget) {
