@@ -56,7 +56,8 @@ QString CauseOf(const nconvert::AtomicOutput& output) {
 } // namespace
 
 SaveError::SaveError(const QString& destination, const QString& cause, Reach reach)
-    : ApplicationError(QStringLiteral("Cannot save \"%1\": %2").arg(destination, cause)),
+    : ApplicationError(QStringLiteral("Cannot save \"%1\": %2")
+                           .arg(QDir::toNativeSeparators(destination), cause)),
       destination_(destination), cause_(cause), reach_(reach) {}
 
 StagedCopy::StagedCopy(TargetFolder& folder, const QString& source, const QString& name)
@@ -68,9 +69,9 @@ StagedCopy::StagedCopy(TargetFolder& folder, const QString& source, const QStrin
     // Read as a stream: the copy takes whatever the source gives until it ends.
     QFile in(source);
     if (source.isEmpty() || !in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        FailSaving(destination,
-                   QStringLiteral("cannot read \"%1\": %2")
-                       .arg(source, source.isEmpty() ? SystemText(ENOENT) : in.errorString()));
+        FailSaving(destination, QStringLiteral("cannot read \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(source),
+                                         source.isEmpty() ? SystemText(ENOENT) : in.errorString()));
 
     // The fallback's name is hidden and carries no image extension, so a leftover is never
     // taken for a saved copy, and says whose it is, so the next start can remove it.
@@ -88,8 +89,8 @@ StagedCopy::StagedCopy(TargetFolder& folder, const QString& source, const QStrin
             in.read(reinterpret_cast<char*>(buffer.data()), static_cast<qint64>(buffer.size()));
         if (got < 0) {
             discard();
-            FailSaving(destination,
-                       QStringLiteral("cannot read \"%1\": %2").arg(source, in.errorString()));
+            FailSaving(destination, QStringLiteral("cannot read \"%1\": %2")
+                                        .arg(QDir::toNativeSeparators(source), in.errorString()));
         }
         if (got == 0)
             break;

@@ -41,7 +41,7 @@ QString ManyFiles(const QString& folder, qsizetype count, const QString& cause,
         shown << QStringLiteral("…");
     return QStringLiteral("Cannot save %1 files into \"%2\": %3 (%4)")
         .arg(count)
-        .arg(folder, cause, shown.join(QStringLiteral(", ")));
+        .arg(QDir::toNativeSeparators(folder), cause, shown.join(QStringLiteral(", ")));
 }
 
 // Rows whose output name an earlier row of the same save already takes, with the names
@@ -77,7 +77,8 @@ Clashes FindClashes(const RunResults& run) {
     const QString because = row.failure.isEmpty() ? QString() : " (" + row.failure + ")";
     throw ApplicationError(
         QStringLiteral("Cannot save \"%1\": \"%2\" was not reduced%3, so there is nothing to save")
-            .arg(destination, row.input, because));
+            .arg(QDir::toNativeSeparators(destination), QDir::toNativeSeparators(row.input),
+                 because));
 }
 } // namespace
 
@@ -95,7 +96,7 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
             if (!outputFolder.isEmpty() && QFileInfo(outputFolder).isFile())
                 ui.message(QStringLiteral("\"%1\" is a file, not a folder. Please select "
                                           "another folder.")
-                               .arg(outputFolder),
+                               .arg(QDir::toNativeSeparators(outputFolder)),
                            appTitle);
             else
                 ui.message(QStringLiteral("Folder does not exist. Please select another folder."),
@@ -228,7 +229,8 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
             if (!std::exchange(clashReported, true))
                 report(ApplicationError(
                     clashes.rows.size() == 1
-                        ? QStringLiteral("Cannot save \"%1\": File already exists").arg(destination)
+                        ? QStringLiteral("Cannot save \"%1\": File already exists")
+                              .arg(QDir::toNativeSeparators(destination))
                         : ManyFiles(outputFolder, clashes.rows.size(),
                                     QStringLiteral("File already exists"), clashes.names)));
             continue;
@@ -247,8 +249,9 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
     }
     if (gone || QuitRequested()) {
         if (gone)
-            report(ApplicationError(
-                QStringLiteral("Cannot save into \"%1\": %2").arg(outputFolder, *endingCause)));
+            report(
+                ApplicationError(QStringLiteral("Cannot save into \"%1\": %2")
+                                     .arg(QDir::toNativeSeparators(outputFolder), *endingCause)));
         return; // the staged copies go unnamed; nothing half-saved gets a name
     }
     putInPlace();
@@ -260,8 +263,8 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
                                           firstTrashRefusal->cause(), trashRefused)));
     trap.step(step::saveResults::copy, [&] { folder->syncEntries(); });
     if (endingCause) {
-        report(ApplicationError(
-            QStringLiteral("Cannot save into \"%1\": %2").arg(outputFolder, *endingCause)));
+        report(ApplicationError(QStringLiteral("Cannot save into \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(outputFolder), *endingCause)));
         return;
     }
     trap.step(step::saveResults::done, [&] { ui.message(QStringLiteral("Done."), appTitle); });

@@ -27,7 +27,6 @@ struct Program {
     FlowState state;
 };
 // As the user reads it in the field: with the platform's separators, "\" on Windows.
-// As the user reads it in the field: with the platform's separators, "\\" on Windows.
 QString desktop() {
     return QDir::toNativeSeparators(
                QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)) +
