@@ -117,8 +117,20 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
     fail "Qt's configure failed (see $build_dir/configure.log)"
 say "configured after $(elapsed); building with $jobs jobs"
 
+# Half an hour of building says how far it has come once a minute; the reporter goes with
+# the build, or with this script if it is stopped.
+(
+    while sleep 60 && kill -0 $$ 2>/dev/null; do
+        step=$(grep -o '^\[[0-9]*/[0-9]*' "$build_dir/build.log" 2>/dev/null | tail -n 1)
+        [ -z "$step" ] || say "building: step ${step#?} after $(elapsed)"
+    done
+) &
+reporter=$!
+trap 'kill "$reporter" 2>/dev/null' EXIT
+trap 'kill "$reporter" 2>/dev/null; exit 130' INT TERM
 cmake --build "$build_dir" --parallel "$jobs" >"$build_dir/build.log" 2>&1 ||
     fail "Qt's build failed (see $build_dir/build.log)"
+kill "$reporter" 2>/dev/null || true
 say "built after $(elapsed); installing into $prefix"
 
 rm -rf "$prefix"
