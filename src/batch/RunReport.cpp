@@ -154,12 +154,11 @@ void RunReport::drawProgress(bool force) {
             std::fprintf(err_, "\r%s", text.constData());
     }
     std::fflush(err_);
-    lineShown_ = true;
     shownWidth_ = line.size();
 }
 
 void RunReport::clearProgress() {
-    if (!lineShown_)
+    if (shownWidth_ == 0)
         return;
     if (style_.eraseByEscape)
         std::fputs("\r\x1b[K", err_);
@@ -167,7 +166,6 @@ void RunReport::clearProgress() {
         std::fprintf(err_, "\r%s\r", QByteArray(shownWidth_, ' ').constData());
     // Gone before anything else is written, to either stream.
     std::fflush(err_);
-    lineShown_ = false;
     shownWidth_ = 0;
     lastDraw_ = -1;
 }

@@ -50,8 +50,7 @@ private:
     std::uint64_t expected_ = 0;
     QElapsedTimer clock_;
     qint64 lastDraw_ = -1;
-    bool lineShown_ = false;
-    qsizetype shownWidth_ = 0;
+    qsizetype shownWidth_ = 0; // of the progress line on the screen; 0: none is
 };
 
 } // namespace tarnwick::batch
