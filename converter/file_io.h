@@ -132,9 +132,9 @@ private:
     bool create_here(Naming naming); // POSIX: in folder_, after create or create_in
     bool remember_temporary();       // POSIX: a fresh temporary name, in the table
     void forget_temporary();         // the temporary is gone or named: out of the table
-    bool commit_anonymous();
+    bool commit_anonymous();         // POSIX
     bool commit_named();
-    bool name_anonymous_file();
+    bool name_anonymous_file(); // POSIX
     bool replace_in_place(const FileFacts& original);
     std::string next_temporary_name() const; // Windows: the name alone, without a folder
     bool fail(int system_error);
@@ -157,12 +157,15 @@ private:
     FailureKind failure_ = FailureKind::none;
 };
 
+#ifndef _WIN32
 // Waits until everything written so far into the file system that holds FOLDER is on disk:
 // one wait for any number of outputs (Linux syncfs; elsewhere every file system). False with
-// `error` set when the system reports a failed write-back.
+// `error` set when the system reports a failed write-back. Windows lets only administrators
+// flush a whole volume: there each output is put on disk by its own sync().
 bool sync_file_system(const char* folder, std::string& error);
 // The same for the file system that holds an open folder.
 bool sync_file_system(FolderHandle folder, std::string& error);
+#endif
 
 // Removes every named temporary an AtomicOutput of this process still has pending.
 // Async-signal-safe: for a termination handler, which then ends the process. Once called,

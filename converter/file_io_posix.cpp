@@ -470,11 +470,8 @@ bool AtomicOutput::replace_in_place(const FileFacts& original) {
     // signal it cannot catch, the front end's leftover rule removes the name.
     if (temp_path_.empty() && !name_anonymous_file())
         return false;
-    if (::renameat(folder_, temp_name_.c_str(), folder_, name_.c_str()) != 0) {
-        fail(errno);
-        discard();
-        return false;
-    }
+    if (::renameat(folder_, temp_name_.c_str(), folder_, name_.c_str()) != 0)
+        return fail(errno); // replace() discards it
     forget_temporary();
     ::close(fd);
     file_ = -1;

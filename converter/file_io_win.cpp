@@ -413,10 +413,6 @@ bool AtomicOutput::commit() {
     return commit_named();
 }
 
-bool AtomicOutput::commit_anonymous() {
-    return commit_named();
-}
-
 bool AtomicOutput::commit_named() {
     const HANDLE h = handle_of(file_);
     if (!set_delete_on_close(h, false)) {
@@ -439,10 +435,6 @@ bool AtomicOutput::commit_named() {
     file_ = -1;
     forget_temporary();
     return true;
-}
-
-bool AtomicOutput::name_anonymous_file() {
-    return !temp_path_.empty(); // every output here has its temporary name from the start
 }
 
 namespace {
@@ -598,41 +590,6 @@ bool file_facts(const char* path, FileFacts& out, std::string& error) {
     out.accessed_ns = nanoseconds(info.ftLastAccessTime);
     out.modified_ns = nanoseconds(info.ftLastWriteTime);
     return true;
-}
-
-bool sync_file_system(const char* folder, std::string& error) {
-    DWORD err = 0;
-    const std::vector<wchar_t> name = system_path(folder, err);
-    wchar_t volume[MAX_PATH + 1] = {};
-    if (name.empty() || !::GetVolumePathNameW(name.data(), volume, MAX_PATH)) {
-        error = describe_error(name.empty() ? err : ::GetLastError());
-        return false;
-    }
-    // The volume as a device ("\\.\C:"): flushing it writes back every file on it at once,
-    // as Linux's syncfs does. Windows allows that to administrators only.
-    std::wstring device(volume);
-    if (!device.empty() && device.back() == L'\\')
-        device.pop_back();
-    if (device.size() == 2 && device[1] == L':')
-        device = L"\\\\.\\" + device;
-    const HANDLE h =
-        ::CreateFileW(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        error = describe_error(::GetLastError());
-        return false;
-    }
-    const bool flushed = ::FlushFileBuffers(h) != 0;
-    const DWORD e = ::GetLastError();
-    ::CloseHandle(h);
-    if (!flushed)
-        error = describe_error(e);
-    return flushed;
-}
-
-// The folder cannot be renamed while its owner holds it (see create_in): its path is it.
-bool sync_file_system(FolderHandle folder, std::string& error) {
-    return sync_file_system(folder.path, error);
 }
 
 bool name_taken(const char* path) {

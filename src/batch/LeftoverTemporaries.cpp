@@ -1,9 +1,9 @@
 #include "batch/LeftoverTemporaries.h"
 
+#include "common/LeftoverRules.h"
+
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QString>
-#include <QSysInfo>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,18 +13,9 @@ namespace {
 
 constexpr char kPrefix[] = ".tarnwick-batch-";
 
-// Hashed, because the machine id is not for others to read from a file name. Folders
-// shared between machines hold leftovers of processes this one cannot see.
+// The same tag as the windows' leftovers carry (hashed machine id).
 const std::string& machineTag() {
-    static const std::string tag = [] {
-        QByteArray id = QSysInfo::machineUniqueId();
-        if (id.isEmpty())
-            id = QSysInfo::machineHostName().toUtf8();
-        return QCryptographicHash::hash(id, QCryptographicHash::Sha256)
-            .toHex()
-            .left(8)
-            .toStdString();
-    }();
+    static const std::string tag = common::MachineTag().toStdString();
     return tag;
 }
 

@@ -7,8 +7,6 @@
 #include "file_io.h"
 #include "tga/converter.h"
 
-#include <cstdlib>
-#include <memory>
 #include <new>
 
 namespace tarnwick::batch {

@@ -21,6 +21,8 @@ void InstallStopHandlers();
 void EndSoonAfterStop(const std::atomic<bool>& finished, std::chrono::milliseconds grace);
 
 inline constexpr int kExitInterrupted = 130;
+// What AbandonRunNow says, written in one piece by the system's own call.
+inline constexpr char kAbandonedText[] = "tarnwick-batch: interrupted; files in flight abandoned\n";
 
 // Says on standard error that the files in flight are abandoned and ends the process with
 // kExitInterrupted at once, taking no lock: safe in a signal handler, and not held up by a

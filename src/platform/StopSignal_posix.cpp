@@ -15,8 +15,8 @@ extern "C" void raiseStopFlag(int sig) {
 } // namespace
 
 void AbandonRunNow() {
-    static constexpr char text[] = "tarnwick-batch: interrupted; files in flight abandoned\n";
-    [[maybe_unused]] const ssize_t shown = ::write(STDERR_FILENO, text, sizeof text - 1);
+    [[maybe_unused]] const ssize_t shown =
+        ::write(STDERR_FILENO, kAbandonedText, sizeof kAbandonedText - 1);
     ::_exit(kExitInterrupted);
 }
 

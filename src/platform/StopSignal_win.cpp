@@ -20,9 +20,9 @@ BOOL WINAPI raiseStopFlag(DWORD event) {
 } // namespace
 
 void AbandonRunNow() {
-    static constexpr char text[] = "tarnwick-batch: interrupted; files in flight abandoned\n";
     DWORD shown = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, sizeof text - 1, &shown, nullptr);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), kAbandonedText, sizeof kAbandonedText - 1, &shown,
+              nullptr);
     RestoreConsole();
     ExitProcess(kExitInterrupted);
 }
