@@ -37,7 +37,6 @@ public:
     void onStartReducing();
 
     // What the windows are busy with, and so what the user may do now.
-    common::FlowState& state() { return state_; }
     const common::FlowState& state() const { return state_; }
     // The results window, or nullptr before the first run.
     results::ResultsWindow* results() const { return resultsWindow_.get(); }

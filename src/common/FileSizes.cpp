@@ -2,7 +2,6 @@
 
 #include "platform/FileChecks.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 

@@ -55,6 +55,11 @@ QString CauseOf(const nconvert::AtomicOutput& output) {
 
 } // namespace
 
+ApplicationError SaveIntoError(const QString& folder, const QString& cause) {
+    return ApplicationError(
+        QStringLiteral("Cannot save into \"%1\": %2").arg(QDir::toNativeSeparators(folder), cause));
+}
+
 SaveError::SaveError(const QString& destination, const QString& cause, Reach reach)
     : ApplicationError(QStringLiteral("Cannot save \"%1\": %2")
                            .arg(QDir::toNativeSeparators(destination), cause)),

@@ -34,6 +34,10 @@ private:
     Reach reach_;
 };
 
+// "Cannot save into FOLDER: CAUSE", the folder as its users write it: what a save says when
+// the folder itself fails it.
+ApplicationError SaveIntoError(const QString& folder, const QString& cause);
+
 // One copy on its way into a TargetFolder, written by the converter's durable writer. The
 // bytes go to a file in the folder that has no name (where the file system cannot, a
 // fresh hidden temporary name, SaveTemporaryPrefix); only commit() gives them their final

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <cerrno>
-#include <cstring>
 
 using namespace tarnwick::platform;
 

@@ -9,7 +9,6 @@
 #include "filelist/FileAttributes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 

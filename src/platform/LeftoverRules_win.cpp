@@ -1,4 +1,5 @@
 #include "common/LeftoverRules.h"
+#include "platform/FileChecks.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -39,8 +40,7 @@ bool EntriesCanBeSwappedByOthers(const QString&) {
 // temporary folder of the user's profile), whose access lists keep others out: what is
 // there and no link is the user's.
 bool IsOwnOrdinaryFile(const QString& path) {
-    const QFileInfo info(path);
-    return info.isFile() && !info.isSymLink() && !info.isJunction();
+    return platform::IsOrdinaryFileItself(path);
 }
 
 bool IsOwnPrivateFolder(const QString& path) {

@@ -1,4 +1,4 @@
-#include "common/ApplicationError.h"
+#include "common/SafeCopy.h"
 #include "common/SystemText.h"
 #include "common/TargetFolder.h"
 #include "file_io.h"
@@ -13,7 +13,7 @@ namespace tarnwick::common {
 
 namespace {
 [[noreturn]] void FailFolder(const QString& path, const QString& cause) {
-    throw ApplicationError(QStringLiteral("Cannot save into \"%1\": %2").arg(path, cause));
+    throw SaveIntoError(path, cause);
 }
 } // namespace
 

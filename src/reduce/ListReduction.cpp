@@ -21,7 +21,6 @@
 #include "reduce/WorkingName.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>

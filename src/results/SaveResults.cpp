@@ -75,10 +75,10 @@ Clashes FindClashes(const RunResults& run) {
 // where it could.
 [[noreturn]] void NothingToSave(const QString& destination, const RunRow& row) {
     const QString because = row.failure.isEmpty() ? QString() : " (" + row.failure + ")";
-    throw ApplicationError(
-        QStringLiteral("Cannot save \"%1\": \"%2\" was not reduced%3, so there is nothing to save")
-            .arg(QDir::toNativeSeparators(destination), QDir::toNativeSeparators(row.input),
-                 because));
+    throw SaveError(destination,
+                    QStringLiteral("\"%1\" was not reduced%2, so there is nothing to save")
+                        .arg(QDir::toNativeSeparators(row.input), because),
+                    SaveError::Reach::File);
 }
 } // namespace
 
@@ -226,13 +226,14 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
         if (clashes.rows.contains(i)) {
             // Two inputs with the same name meet at the same destination: the first one's
             // copy is kept, and all later ones are told of once.
-            if (!std::exchange(clashReported, true))
-                report(ApplicationError(
-                    clashes.rows.size() == 1
-                        ? QStringLiteral("Cannot save \"%1\": File already exists")
-                              .arg(QDir::toNativeSeparators(destination))
-                        : ManyFiles(outputFolder, clashes.rows.size(),
-                                    QStringLiteral("File already exists"), clashes.names)));
+            if (!std::exchange(clashReported, true)) {
+                const QString exists = QStringLiteral("File already exists");
+                if (clashes.rows.size() == 1)
+                    report(SaveError(destination, exists, SaveError::Reach::File));
+                else
+                    report(ApplicationError(
+                        ManyFiles(outputFolder, clashes.rows.size(), exists, clashes.names)));
+            }
             continue;
         }
         const RunRow& row = run.rows[i];
@@ -249,9 +250,7 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
     }
     if (gone || QuitRequested()) {
         if (gone)
-            report(
-                ApplicationError(QStringLiteral("Cannot save into \"%1\": %2")
-                                     .arg(QDir::toNativeSeparators(outputFolder), *endingCause)));
+            report(SaveIntoError(outputFolder, *endingCause));
         return; // the staged copies go unnamed; nothing half-saved gets a name
     }
     putInPlace();
@@ -263,8 +262,7 @@ void SaveResults(Ui& ui, const QString& appTitle, const QString& outputFolder,
                                           firstTrashRefusal->cause(), trashRefused)));
     trap.step(step::saveResults::copy, [&] { folder->syncEntries(); });
     if (endingCause) {
-        report(ApplicationError(QStringLiteral("Cannot save into \"%1\": %2")
-                                    .arg(QDir::toNativeSeparators(outputFolder), *endingCause)));
+        report(SaveIntoError(outputFolder, *endingCause));
         return;
     }
     trap.step(step::saveResults::done, [&] { ui.message(QStringLiteral("Done."), appTitle); });

@@ -1,4 +1,5 @@
 #include "IsolatedSettings.h"
+#include "SavingResults.h"
 #include "ScriptedUi.h"
 #include "SmallFileSystem.h"
 #include "TgaFiles.h"
@@ -38,84 +39,6 @@ quint64 Inode(const QString& path) {
 const QString kSave = QStringLiteral("in Pellmoor2021/08/31.Form2.PushButton6_Click ");
 const QString kMissing = QStringLiteral("Folder does not exist. Please select another folder.");
 
-// A results window after a run, without the run: rows and working files made by hand in
-// a private run folder, and a desktop of its own.
-struct Results {
-    explicit Results(const QStringList& inputNames = {}) {
-        qputenv("TEMP", temp.path().toLocal8Bit());
-        qputenv("HOME", home.path().toLocal8Bit());
-        // A trash of its own: what a save replaces lands here.
-        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-        QDir(home.path()).mkpath("Desktop");
-        form.load();
-        form.show();
-        for (const QString& name : inputNames)
-            addRow(name);
-    }
-    ~Results() {
-        qunsetenv("TEMP");
-        qunsetenv("XDG_DATA_HOME");
-        qputenv("HOME", oldHome);
-    }
-
-    // A row for the input `name` (a path below the inputs folder) with a working file
-    // holding distinct bytes; an empty working content leaves the file out (failed row).
-    void addRow(const QString& name, bool reduced = true) {
-        if (run.folderPath().isEmpty())
-            run.keepFolder(std::make_unique<RunFolder>());
-        const int k = static_cast<int>(run.rows.size());
-        const QString working =
-            run.folderPath() + QStringLiteral("/qarnel1111111%1.tga").arg(k + 1);
-        if (reduced)
-            WriteBytes(working, MakeTga(5 + k, 3, 3, k));
-        const QString input = inputs.path() + "/" + name;
-        run.rows.append({input, working, 1024, reduced ? std::optional<qint64>(100) : std::nullopt,
-                         reduced ? QString() : "nconvert: " + input + ": truncated"});
-    }
-    // Hands the rows made so far to the window, as the end of a run does.
-    void showRun() {
-        if (!shown)
-            form.showRun(std::move(run));
-        shown = true;
-    }
-    const QString& working(int row) const { return form.run().rows[row].workingFile; }
-
-    QStringList messageTexts() const {
-        QStringList texts;
-        for (const ShownMessage& m : ui.messages)
-            texts << m.text;
-        return texts;
-    }
-    // The contents of every file in the trash, in name order.
-    QList<QByteArray> trashed() const {
-        QList<QByteArray> contents;
-        const QString files = data.path() + "/Trash/files/";
-        for (const QString& name : QDir(files).entryList(QDir::Files | QDir::Hidden, QDir::Name))
-            contents << ReadBytes(files + name);
-        return contents;
-    }
-    QStringList outputEntries(const QString& folder) const {
-        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
-    void save() {
-        showRun();
-        QTest::mouseClick(form.saveButton(), Qt::LeftButton);
-    }
-
-    QByteArray oldHome = qgetenv("HOME");
-    IsolatedSettings settings;
-    QTemporaryDir temp;
-    QTemporaryDir home;
-    QTemporaryDir data;
-    QTemporaryDir inputs;
-    QTemporaryDir out;
-    ScriptedUi ui;
-    AppContext context{ui, inputs.path(), QStringLiteral("Tarnwick")};
-    FlowState state;
-    ResultsWindow form{context, state};
-    RunResults run;
-    bool shown = false;
-};
 } // namespace
 
 class SavingTest : public QObject {
@@ -159,7 +82,7 @@ private slots:
     }
 
     void savesIntoTheDefaultDesktopFolder() {
-        Results results({"a/photo.tga", "b/scan.2021.TGA"});
+        SavingResults results({"a/photo.tga", "b/scan.2021.TGA"});
         const QString desktop = results.home.path() + "/Desktop/";
         QCOMPARE(results.form.outputFolderEdit()->text(), desktop);
         results.save();
@@ -178,7 +101,7 @@ private slots:
     }
 
     void typedFolderIsStoredAndUsed() {
-        Results results({"photo.tga"});
+        SavingResults results({"photo.tga"});
         results.form.outputFolderEdit()->clear();
         QTest::keyClicks(results.form.outputFolderEdit(), results.out.path());
         QCOMPARE(ReadSetting("Output Folder", "none"), results.out.path());
@@ -191,7 +114,7 @@ private slots:
     void backslashNameIsSavedBesideTheNameAfterIt() {
         if (NativePathStyle() != PathStyle::Posix)
             QSKIP("a backslash separates folders on Windows");
-        Results results({R"(back\slash.tga)", "slash.tga"});
+        SavingResults results({R"(back\slash.tga)", "slash.tga"});
         WriteBytes(results.inputs.filePath(R"(back\slash.tga)"), "input");
         WriteBytes(results.inputs.filePath("slash.tga"), "input");
         results.form.outputFolderEdit()->setText(results.out.path());
@@ -211,7 +134,7 @@ private slots:
     void typingWithALargeStoreWritesItOnceTypingRests() {
         IsolatedSettings settings;
         WriteSetting("Snapshot", QString(10 << 20, QLatin1Char('s')));
-        Results results;
+        SavingResults results;
         results.form.outputFolderEdit()->clear();
         FlushSettings();
         const QString store = QSettings("Vantorel", "Tarnwick").fileName();
@@ -240,7 +163,7 @@ private slots:
     void browsedFolder() {
         QFETCH(QString, chosen);
         QFETCH(QString, shown);
-        Results results;
+        SavingResults results;
         WriteSetting("LastFolderDot", "/srv/last");
         results.ui.browseAnswers << chosen;
         QTest::mouseClick(results.form.browseButton(), Qt::LeftButton);
@@ -255,7 +178,7 @@ private slots:
     }
 
     void browsedRootGetsNoSecondSeparatorWhenItCannotBeStored() {
-        Results results;
+        SavingResults results;
         const QString store = QSettings("Vantorel", "Tarnwick").fileName();
         QFile::remove(store);
         QVERIFY(QDir().mkpath(store)); // a folder in the store's place: every write fails
@@ -269,7 +192,7 @@ private slots:
     }
 
     void browsedFolderIsWhereTheCopiesGo() {
-        Results results({"photo.tga"});
+        SavingResults results({"photo.tga"});
         results.ui.browseAnswers << results.out.path();
         QTest::mouseClick(results.form.browseButton(), Qt::LeftButton);
         QCOMPARE(results.ui.browses[0].start, QString()); // nothing chosen before
@@ -278,7 +201,7 @@ private slots:
     }
 
     void cancelledBrowserChangesNothing() {
-        Results results;
+        SavingResults results;
         WriteSetting("Output Folder", "/kept/");
         results.form.outputFolderEdit()->setText("/kept/");
         QTest::mouseClick(results.form.browseButton(), Qt::LeftButton);
@@ -300,7 +223,7 @@ private slots:
     void missingFolderIsNeverCreated() {
         QFETCH(QString, folder);
         QFETCH(QString, message);
-        Results results({"photo.tga"});
+        SavingResults results({"photo.tga"});
         WriteBytes(results.out.filePath("file.txt"), "x");
         const QString text = folder.isEmpty() ? QString() : results.out.filePath(folder);
         results.form.outputFolderEdit()->setText(text);
@@ -314,7 +237,7 @@ private slots:
     }
 
     void savingTwiceReplacesTheCopies() {
-        Results results({"photo.tga"});
+        SavingResults results({"photo.tga"});
         results.form.outputFolderEdit()->setText(results.out.path());
         results.save();
         const QString copy = results.out.path() + "/photo-reduced.tga";
@@ -326,7 +249,7 @@ private slots:
     }
 
     void rowsThatCannotBeSavedAreReportedAndSavingGoesOn() {
-        Results results;
+        SavingResults results;
         results.addRow("one/same.tga");
         results.addRow("failed.tga", false);
         results.addRow("two/same.tga");
@@ -378,7 +301,7 @@ private slots:
     void replacedFilesGoToTheTrash() {
         // The output folder is the input folder, which holds the user's own files under
         // the names the copies take: a picture and some notes.
-        Results results({"a.tga", "b.tga"});
+        SavingResults results({"a.tga", "b.tga"});
         const QString in = results.inputs.path();
         const QByteArray notes = "my notes, not a picture";
         const QByteArray picture = MakeTga(9, 9, 3, 7);
@@ -404,7 +327,7 @@ private slots:
     }
 
     void withoutATrashTheRowIsRefused() {
-        Results results({"a.tga", "b.tga", "c.tga"});
+        SavingResults results({"a.tga", "b.tga", "c.tga"});
         // No trash can be made where a file stands in the way of its folder.
         WriteBytes(results.data.filePath("Trash"), "not a folder");
         const QString out = results.out.path();
@@ -429,7 +352,7 @@ private slots:
 
     void nameClashesAreReportedOnce() {
         // Three folders with the same six names, into one empty folder.
-        Results results;
+        SavingResults results;
         for (const char* folder : {"x", "y", "z"})
             for (int i = 0; i < 6; ++i)
                 results.addRow(QStringLiteral("%1/n%2.tga").arg(folder).arg(i));
@@ -455,7 +378,7 @@ private slots:
         if (!small.mounted())
             QSKIP(qPrintable(small.reason()));
         QVERIFY(small.makeReadOnly());
-        Results results;
+        SavingResults results;
         for (int i = 0; i < 25; ++i)
             results.addRow(QStringLiteral("n%1.tga").arg(i, 2, 10, QLatin1Char('0')));
         results.form.outputFolderEdit()->setText(small.path() + "/");
@@ -472,7 +395,7 @@ private slots:
         SmallFileSystem small({QStringLiteral("size=1m")});
         if (!small.mounted())
             QSKIP(qPrintable(small.reason()));
-        Results results;
+        SavingResults results;
         for (int i = 0; i < 10; ++i) {
             results.addRow(QStringLiteral("n%1.tga").arg(i, 2, 10, QLatin1Char('0')));
             WriteBytes(results.run.rows[i].workingFile, QByteArray(300 << 10, char('a' + i)));
@@ -496,7 +419,7 @@ private slots:
     }
 
     void plantedLinkIsReportedAndLeftAlone() {
-        Results results({"v00.tga", "v01.tga"});
+        SavingResults results({"v00.tga", "v01.tga"});
         results.form.outputFolderEdit()->setText(results.out.path());
         QTemporaryDir home;
         const QString victim = home.filePath("victim-notes.txt");
@@ -518,7 +441,7 @@ private slots:
     }
 
     void vanishedFolderEndsTheSaveWithOneReport() {
-        Results results;
+        SavingResults results;
         for (int i = 0; i < 40; ++i)
             results.addRow(QStringLiteral("n%1.tga").arg(i, 2, 10, QLatin1Char('0')));
         const QString folder = results.out.path() + "/stick";
@@ -542,7 +465,7 @@ private slots:
         SmallFileSystem small({QStringLiteral("size=3m")});
         if (!small.mounted())
             QSKIP(qPrintable(small.reason()));
-        Results results({"n01.tga", "n02.tga", "n03.tga"});
+        SavingResults results({"n01.tga", "n02.tga", "n03.tga"});
         // The middle row does not fit; the rows around it do.
         WriteBytes(results.run.rows[1].workingFile, QByteArray(4 << 20, 'x'));
         results.form.outputFolderEdit()->setText(small.path() + "/");
@@ -646,7 +569,7 @@ private slots:
     }
     void backAndCloseWaitForASaveToEnd() {
         QFETCH(bool, closing);
-        Results results({"a.tga", "b.tga", "c.tga"});
+        SavingResults results({"a.tga", "b.tga", "c.tga"});
         results.form.outputFolderEdit()->setText(results.out.path());
         bool back = false;
         connect(&results.form, &ResultsWindow::backToMainWindow, [&] { back = true; });
