@@ -3,13 +3,24 @@
 if(NOT TARNWICK_WINE)
     message(FATAL_ERROR "Building the program for Windows runs some of it under wine: install wine64")
 endif()
-get_target_property(qt_core_location Qt6::Core IMPORTED_LOCATION_RELEASE)
-get_filename_component(TARNWICK_QT_WINDOWS_BIN "${qt_core_location}" DIRECTORY)
-get_filename_component(TARNWICK_QT_WINDOWS_PLUGINS "${TARNWICK_QT_WINDOWS_BIN}/../plugins" ABSOLUTE)
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
-                OUTPUT_VARIABLE runtime_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
-get_filename_component(TARNWICK_MINGW_RUNTIME "${runtime_dll}" DIRECTORY)
-set(TARNWICK_MINGW_THREADS /usr/${TARNWICK_MINGW_PREFIX}/lib)
+# Where Qt for Windows and the compiler's runtime DLLs are: wine-run.sh finds them there,
+# and packaging/Windows.cmake installs them from there.
+set(TARNWICK_QT_WINDOWS_BIN "${QT6_INSTALL_PREFIX}/bin")
+set(TARNWICK_QT_WINDOWS_PLUGINS "${QT6_INSTALL_PREFIX}/plugins")
+set(TARNWICK_MINGW_RUNTIME_DLLS)
+set(runtime_folders)
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${dll_path}" OR NOT EXISTS "${dll_path}")
+        message(FATAL_ERROR "The MinGW runtime ${dll} was not found (is the compiler complete?)")
+    endif()
+    list(APPEND TARNWICK_MINGW_RUNTIME_DLLS "${dll_path}")
+    get_filename_component(folder "${dll_path}" DIRECTORY)
+    list(APPEND runtime_folders "Z:${folder}")
+endforeach()
+list(REMOVE_DUPLICATES runtime_folders)
+list(JOIN runtime_folders ";" TARNWICK_MINGW_RUNTIME_PATH)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE

@@ -6,6 +6,7 @@
 #
 #   scripts/build-qt-windows.sh [cache-folder]
 #   TARNWICK_QT_WINDOWS=<folder> scripts/build-qt-windows.sh
+#   scripts/build-qt-windows.sh --where    (only prints the cache folder)
 #
 # Default folder: ~/.cache/tarnwick/qt-windows-<version>. Runs as an ordinary user too: the
 # source is fetched with a private apt configuration, nothing on the system is changed.
@@ -18,11 +19,20 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 toolchain="$here/cmake/mingw-w64-x86_64.cmake"
 jobs=${JOBS:-$(nproc)}
 
+where_only=
+if [ "${1:-}" = --where ]; then
+    where_only=1
+    shift
+fi
 full_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null) ||
     fail "qt6-base-dev is not installed; run scripts/install-deps.sh first"
 version=${full_version%%+*}
 version=${version%%-*}
 prefix=${1:-${TARNWICK_QT_WINDOWS:-$HOME/.cache/tarnwick/qt-windows-$version}}
+if [ -n "$where_only" ]; then
+    printf '%s\n' "$prefix"
+    exit 0
+fi
 
 if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ] && [ -f "$prefix/.complete" ]; then
     say "Qt $version for Windows is already in $prefix"

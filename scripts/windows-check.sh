@@ -12,9 +12,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 linux_batch=$(realpath "${1:-build/test/bin/tarnwick-batch}")
 
-qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-qt_version=${qt_version%%+*}
-qt=${TARNWICK_QT_WINDOWS:-$HOME/.cache/tarnwick/qt-windows-$qt_version}
+qt=$(scripts/build-qt-windows.sh --where)
 if [ ! -f "$qt/.complete" ]; then
     echo "windows check skipped: no Qt for Windows in $qt (build it once with scripts/build-qt-windows.sh, about 30 min on 2 cores)"
     exit 0
